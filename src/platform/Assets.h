@@ -1,0 +1,45 @@
+#pragma once
+// Assets that scene files name: pictures, audio clips, animation clips and raw text assets.
+// Assets are shared by reference; every field that names one holds an AssetRef.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rada {
+
+struct Asset {
+  virtual ~Asset() = default;
+  std::string name;
+};
+
+// A picture (PNG or JPEG file); pixels are RGBA8, row 0 at the top.
+struct Sprite : Asset {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  std::string path;  // where it was loaded from, for messages
+};
+
+struct AudioClip : Asset {
+  float length = 0;  // seconds
+};
+
+enum class WrapMode : int32_t { Default = 0, Once = 1, Loop = 2, PingPong = 3, ClampForever = 4 };
+
+struct AnimationClip : Asset {
+  float length = 0;  // seconds
+  WrapMode wrapMode = WrapMode::Default;
+};
+
+// Raw bytes of a file (a JPEG reference picture, for instance).
+struct TextAsset : Asset {
+  std::vector<uint8_t> bytes;
+  std::string path;
+};
+
+template <class T>
+using AssetRef = std::shared_ptr<T>;
+
+}  // namespace rada

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Scene.h"
+
+namespace rada {
+namespace {
+
+// Records every step it gets into a shared journal, as "name:step".
+class Probe : public Component {
+  RADA_COMPONENT(Probe)
+
+ public:
+  std::string label;
+  std::vector<std::string>* journal = nullptr;
+  int value = 0;
+  int startValue = -1;
+  Ref<GameObject> other;
+  Ref<Probe> peer;
+  bool disableSelfInUpdate = false;
+  bool throwInUpdate = false;
+  int updates = 0;
+
+  template <class Visit>
+  void Fields(Visit& v) {
+    v("label", label, kPublic);
+    v("value", value, kPublic);
+    v("other", other, kPublic);
+    v("peer", peer, kPublic);
+  }
+
+  void Note(const std::string& step) {
+    if (journal != nullptr) journal->push_back(label + ":" + step);
+  }
+  void Awake() override { Note("awake"); }
+  void OnEnable() override { Note("enable"); }
+  void Start() override {
+    startValue = value;
+    Note("start");
+  }
+  void Update() override {
+    ++updates;
+    Note("update");
+    if (throwInUpdate) throw std::runtime_error("No such location");
+    if (disableSelfInUpdate) SetEnabled(false);
+  }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+};
+RADA_COMPONENT_IMPL(Probe)
+
+struct SceneFixture : ::testing::Test {
+  Scene scene;
+  std::vector<std::string> journal;
+
+  Probe* Add(GameObject* o, const std::string& label) {
+    auto* p = o->AddComponent<Probe>();
+    p->label = label;
+    p->journal = &journal;
+    return p;
+  }
+  void Tick(int frames = 1) {
+    for (int i = 0; i < frames; ++i) scene.Tick(1.0f / 30);
+  }
+};
+
+TEST_F(SceneFixture, LoadRunsAwakeAndEnableBeforeAnyStartThenStartBeforeUpdate) {
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = scene.CreateObject("B");
+  Add(a, "a1");
+  Add(a, "a2");
+  Add(b, "b1");
+  scene.FinishLoading();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a1:awake", "a1:enable", "a2:awake", "a2:enable", "b1:awake",
+                                               "b1:enable"}));
+  journal.clear();
+  Tick();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a1:start", "a2:start", "b1:start", "a1:update", "a2:update",
+                                               "b1:update"}));
+}
+
+TEST_F(SceneFixture, ComponentSwitchedOnDuringFrameStartsNextFrame) {
+  GameObject* a = scene.CreateObject("A");
+  Probe* first = Add(a, "first");
+  Probe* late = Add(a, "late");
+  late->SetEnabled(false);
+  scene.FinishLoading();
+  Tick();
+  journal.clear();
+  first->journal = nullptr;
+  // Switched on during frame 2's event step: no start in frame 2, start and update in frame 3.
+  scene.PostEvent([&] { late->SetEnabled(true); });
+  Tick();
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:enable"}));
+  journal.clear();
+  Tick();
+  EXPECT_EQ(journal, (std::vector<std::string>{"late:start", "late:update"}));
+}
+
+TEST_F(SceneFixture, SwitchedOffInOwnStepGetsNoMoreStepsAndDisableRuns) {
+  GameObject* a = scene.CreateObject("A");
+  Probe* p = Add(a, "p");
+  p->disableSelfInUpdate = true;
+  scene.FinishLoading();
+  Tick(3);
+  EXPECT_EQ(p->updates, 1);
+  EXPECT_EQ(journal.back(), "p:disable");
+}
+
+TEST_F(SceneFixture, InstantiateThenSetFieldThenStartReadsIt) {
+  GameObject* t = scene.CreateTemplate("T");
+  Probe* tp = t->AddComponent<Probe>();
+  tp->value = 1;
+  scene.FinishLoading();
+  GameObject* inst = scene.Instantiate(*t);
+  Probe* ip = inst->GetComponent<Probe>();
+  ASSERT_NE(ip, nullptr);
+  EXPECT_EQ(ip->value, 1);
+  ip->value = 7;
+  Tick();
+  EXPECT_EQ(ip->startValue, 7);
+  EXPECT_EQ(tp->startValue, -1);  // the template never runs
+}
+
+TEST_F(SceneFixture, InstantiateRemapsReferencesInsideTheTemplate) {
+  GameObject* outside = scene.CreateObject("Outside");
+  GameObject* t = scene.CreateTemplate("T");
+  GameObject* child = scene.CreateTemplate("Child", t);
+  Probe* root = t->AddComponent<Probe>();
+  Probe* kid = child->AddComponent<Probe>();
+  root->other = child;
+  root->peer = kid;
+  kid->other = outside;
+  scene.FinishLoading();
+  GameObject* inst = scene.Instantiate(*t);
+  Probe* r = inst->GetComponent<Probe>();
+  ASSERT_EQ(inst->childCount(), 1u);
+  EXPECT_EQ(r->other.get(), inst->GetChild(0));
+  EXPECT_EQ(r->peer.get(), inst->GetChild(0)->GetComponent<Probe>());
+  EXPECT_EQ(inst->GetChild(0)->GetComponent<Probe>()->other.get(), outside);
+}
+
+TEST_F(SceneFixture, DestroyTakesEffectAtFrameEndAndRefsReadNone) {
+  GameObject* a = scene.CreateObject("A");
+  a->SetTag("GameController");
+  Probe* p = Add(a, "p");
+  scene.FinishLoading();
+  Ref<GameObject> ref = a;
+  Ref<Probe> pref = p;
+  scene.Destroy(a);
+  EXPECT_EQ(scene.FindWithTag("GameController"), a);
+  EXPECT_TRUE(ref);
+  Tick();
+  EXPECT_EQ(ref, nullptr);
+  EXPECT_EQ(pref, nullptr);
+  EXPECT_EQ(scene.FindWithTag("GameController"), nullptr);
+  EXPECT_EQ(journal.back(), "p:destroy");
+}
+
+TEST_F(SceneFixture, FindWithTagFindsActiveObjectsOnlyWhateverTheName) {
+  GameObject* hidden = scene.CreateObject("AR");
+  hidden->SetTag("AR");
+  hidden->SetActive(false);
+  GameObject* shown = scene.CreateObject("Something else");
+  shown->SetTag("AR");
+  scene.FinishLoading();
+  EXPECT_EQ(scene.FindWithTag("AR"), shown);
+  EXPECT_EQ(scene.FindWithTag("ar"), nullptr);
+}
+
+TEST_F(SceneFixture, ExceptionInOneStepIsLoggedAndTheNextComponentStillRuns) {
+  GameObject* a = scene.CreateObject("A");
+  Probe* bad = Add(a, "bad");
+  Probe* good = Add(a, "good");
+  bad->throwInUpdate = true;
+  scene.FinishLoading();
+  Tick(2);
+  EXPECT_EQ(good->updates, 2);
+  ASSERT_FALSE(scene.log().lines().empty());
+  EXPECT_EQ(scene.log().lines().front().text, "No such location");
+  EXPECT_EQ(scene.log().lines().front().level, LogLevel::Error);
+}
+
+class Waiter : public Component {
+  RADA_COMPONENT(Waiter)
+
+ public:
+  std::vector<int64_t> resumedAt;
+  template <class Visit>
+  void Fields(Visit&) {}
+  void Start() override { StartRoutine(Run()); }
+  Routine Run() {
+    co_await NextFrame{};
+    resumedAt.push_back(scene().frameCount());
+    co_await WaitSeconds{1.0f};
+    resumedAt.push_back(scene().frameCount());
+    co_await EndOfFrame{};
+    resumedAt.push_back(scene().frameCount());
+    throw std::runtime_error("routine failed");
+  }
+};
+RADA_COMPONENT_IMPL(Waiter)
+
+TEST_F(SceneFixture, RoutinesResumeAfterFramesAndSeconds) {
+  GameObject* a = scene.CreateObject("A");
+  auto* w = a->AddComponent<Waiter>();
+  scene.FinishLoading();
+  Tick(40);
+  // Started in frame 1; the next frame is 2; one second at 30 fps later is frame 32, and the
+  // end-of-frame wait begun in frame 32's routine step resumes after that frame's rendering.
+  EXPECT_EQ(w->resumedAt, (std::vector<int64_t>{2, 32, 32}));
+  EXPECT_TRUE(scene.log().Contains("routine failed"));
+}
+
+TEST_F(SceneFixture, DeactivatingTheObjectEndsItsRoutines) {
+  GameObject* a = scene.CreateObject("A");
+  auto* w = a->AddComponent<Waiter>();
+  scene.FinishLoading();
+  Tick(1);
+  a->SetActive(false);
+  a->SetActive(true);
+  Tick(40);
+  EXPECT_TRUE(w->resumedAt.empty());
+}
+
+TEST(MathTest, EulerRoundTripsAndNormalises) {
+  struct Case {
+    Vec3 in;
+    Vec3 out;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},          {{10, 20, 30}, {10, 20, 30}},    {{-5, 0, 0}, {355, 0, 0}},
+      {{0, -90, 0}, {0, 270, 0}},      {{0, 370, 0}, {0, 10, 0}},       {{45, 135, 300}, {45, 135, 300}},
+      {{350, 10, 5}, {350, 10, 5}},
+  };
+  for (const Case& c : cases) {
+    const Vec3 got = QuatToEuler(EulerToQuat(c.in));
+    for (int i = 0; i < 3; ++i) {
+      float d = std::fabs(got[i] - c.out[i]);
+      d = std::min(d, 360.0f - d);
+      EXPECT_LT(d, 1e-3f) << "axis " << i << " of (" << c.in.x << "," << c.in.y << "," << c.in.z << ")";
+    }
+  }
+  // Applied z, then x, then y: yaw 90 turns forward (0,0,1) into right (1,0,0).
+  const Vec3 f = EulerToQuat({0, 90, 0}) * Vec3(0, 0, 1);
+  EXPECT_NEAR(f.x, 1, 1e-6);
+  EXPECT_NEAR(f.z, 0, 1e-6);
+  // Pitch 90 about x turns forward down (y up, left-handed).
+  const Vec3 d = EulerToQuat({90, 0, 0}) * Vec3(0, 0, 1);
+  EXPECT_NEAR(d.y, -1, 1e-6);
+}
+
+}  // namespace
+}  // namespace rada

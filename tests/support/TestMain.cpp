@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "host/Registration.h"
+
+int main(int argc, char** argv) {
+  rada::RegisterAllComponents();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
