@@ -1,7 +1,11 @@
 #include "host/Registration.h"
 
+#include "activities/Register.h"
+#include "ar/Register.h"
+#include "navigation/Register.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Register.h"
+#include "tour/Register.h"
 
 namespace rada {
 
@@ -11,6 +15,10 @@ void RegisterAllComponents() {
   done = true;
   ComponentRegistry& r = ComponentRegistry::Global();
   RegisterPlatformComponents(r);
+  RegisterTourComponents(r);
+  RegisterNavigationComponents(r);
+  RegisterArComponents(r);
+  RegisterActivitiesComponents(r);
 }
 
 }  // namespace rada

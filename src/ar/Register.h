@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rada {
+
+class ComponentRegistry;
+
+void RegisterArComponents(ComponentRegistry& r);
+
+}  // namespace rada

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rada {
+
+class ComponentRegistry;
+
+void RegisterNavigationComponents(ComponentRegistry& r);
+
+}  // namespace rada

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace rada {
+
+class ComponentRegistry;
+
+void RegisterTourComponents(ComponentRegistry& r);
+
+}  // namespace rada
