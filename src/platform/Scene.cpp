@@ -34,7 +34,10 @@ void ForSubtree(GameObject& root, F&& f) {
 
 }  // namespace
 
-Scene::Scene() { log_.SetClock(&time_); }
+Scene::Scene() {
+  log_.SetClock(&time_);
+  trace_.SetClock(&time_);
+}
 
 Scene::~Scene() {
   for (auto& slot : routines_) {
@@ -42,6 +45,7 @@ Scene::~Scene() {
   }
   routines_.clear();
   log_.SetClock(nullptr);
+  trace_.SetClock(nullptr);
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {

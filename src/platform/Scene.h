@@ -74,6 +74,8 @@ class Scene {
 
   // ---- What the device and the host provide ----
   DebugLog& log() { return log_; }
+  // Traces for a designer following the run (a clip starts, a sound plays); not debug-log lines.
+  DebugLog& trace() { return trace_; }
   Services& services() { return services_; }
   Random& random() { return random_; }
   const std::string& persistentDataPath() const { return persistentDataPath_; }
@@ -124,6 +126,7 @@ class Scene {
   std::vector<RoutineSlot> routines_;
   std::function<void()> renderHook_;
   DebugLog log_;
+  DebugLog trace_;
   Services services_;
   Random random_;
   std::string persistentDataPath_;
