@@ -1,9 +1,10 @@
 #include "activities/Register.h"
 
+#include "activities/InnerMonologueHandler.h"
 #include "platform/ComponentRegistry.h"
 
 namespace rada {
 
-void RegisterActivitiesComponents(ComponentRegistry& /*r*/) {}
+void RegisterActivitiesComponents(ComponentRegistry& r) { r.Add<InnerMonologueHandler>("InnerMonologueHandler"); }
 
 }  // namespace rada

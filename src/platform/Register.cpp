@@ -1,9 +1,30 @@
 #include "platform/Register.h"
 
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Physics.h"
+#include "platform/UI.h"
 
 namespace rada {
 
-void RegisterPlatformComponents(ComponentRegistry& /*r*/) {}
+void RegisterPlatformComponents(ComponentRegistry& r) {
+  r.Add<Text>("Text");
+  r.Add<Image>("Image");
+  r.Add<Slider>("Slider").Operation<&Slider::SetValue>("SetValue");
+  r.Add<CanvasGroup>("CanvasGroup");
+  r.Add<Outline>("Outline");
+  r.Add<RectTransform>("RectTransform");
+  r.Add<Button>("Button").Operation<&Button::Press>("Press");
+  r.Add<ScrollRect>("ScrollRect");
+  r.Add<Camera>("Camera");
+  r.Add<Animation>("Animation")
+      .Operation<static_cast<void (Animation::*)()>(&Animation::Play)>("Play")
+      .Operation<static_cast<void (Animation::*)(std::string, float)>(&Animation::CrossFade)>("CrossFade")
+      .Operation<&Animation::Stop>("Stop");
+  r.Add<BoxCollider>("BoxCollider");
+  r.Add<AudioSource>("AudioSource").Operation<&AudioSource::Play>("Play").Operation<&AudioSource::Stop>("Stop");
+}
 
 }  // namespace rada

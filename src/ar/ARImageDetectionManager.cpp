@@ -1,0 +1,68 @@
+#include "ar/ARImageDetectionManager.h"
+
+#include <stdexcept>
+
+#include "platform/Scene.h"
+
+namespace rada {
+
+RADA_COMPONENT_IMPL(ARImageDetectionManager)
+
+ARImageDetectionManager::ARImageDetectionManager() : _runtimeImages(std::make_shared<ARReferenceImageSet>()) {}
+
+ARImageDetectionManager::ARImageDetectionManager(const ARImageDetectionManager& o)
+    : ARConfigurationContributor(o),
+      _images(o._images),
+      _runtimeImages(std::make_shared<ARReferenceImageSet>(*o._runtimeImages)) {
+  if (o._readOnlyRuntimeImages) _readOnlyRuntimeImages = _runtimeImages;
+}
+
+void ARImageDetectionManager::OnInitialized() {
+  _readOnlyRuntimeImages = _runtimeImages;
+  for (const InspectorImage& entry : _images) {
+    if (auto image = Build(entry)) AddImage(std::move(image));
+  }
+}
+
+std::shared_ptr<const ARReferenceImage> ARImageDetectionManager::Build(const InspectorImage& entry) {
+  if (!entry._imageAsBytes) {
+    Debug().Error("Reference image \"" + entry._name + "\" has no picture");
+    return nullptr;
+  }
+  try {
+    return ARReferenceImage::FromJpeg(entry._name, entry._imageAsBytes->bytes, entry._physicalWidth);
+  } catch (const std::invalid_argument& e) {
+    // One bad picture must not cost the others their detection.
+    Debug().Error(e.what());
+    return nullptr;
+  }
+}
+
+void ARImageDetectionManager::AddImage(std::shared_ptr<const ARReferenceImage> newImage) {
+  if (!newImage) return;
+  _runtimeImages->Add(std::move(newImage));
+  if (featureEnabled()) RequestConfigurationChange();
+}
+
+void ARImageDetectionManager::RemoveImage(const std::shared_ptr<const ARReferenceImage>& badImage) {
+  if (!_runtimeImages->Remove(badImage)) {
+    Debug().Warning("Attempting to remove an image that isn't there.");
+    return;
+  }
+  if (featureEnabled()) RequestConfigurationChange();
+}
+
+void ARImageDetectionManager::UpdateImages(std::vector<InspectorImage> images) {
+  _images = std::move(images);
+  for (const InspectorImage& entry : _images) {
+    if (auto image = Build(entry)) AddImage(std::move(image));
+  }
+  RequestConfigurationChange();
+}
+
+void ARImageDetectionManager::AmendConfiguration(ARConfiguration& config) {
+  if (!featureEnabled() || !config.isWorldTracking()) return;
+  config.detectionImages = _runtimeImages;
+}
+
+}  // namespace rada

@@ -1,0 +1,60 @@
+#pragma once
+// The global tuning offsets added to every placed instance, read every frame from the six text
+// fields of the offset tuning panel in the device's number format.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/UI.h"
+
+namespace rada {
+
+class ICulture;
+
+class Debugger : public Component {
+  RADA_COMPONENT(Debugger)
+
+ public:
+  Vec3 positionOffset{0, 0, 0};  // metres
+  Vec3 rotationOffset{0, 0, 0};  // degrees
+  Ref<Text> _xPosOffset;
+  Ref<Text> _yPosOffset;
+  Ref<Text> _zPosOffset;
+  Ref<Text> _xRotOffset;
+  Ref<Text> _yRotOffset;
+  Ref<Text> _zRotOffset;
+
+  template <class Visit>
+  void Fields(Visit& v) {
+    v("positionOffset", positionOffset, kPublic);
+    v("rotationOffset", rotationOffset, kPublic);
+    v("_xPosOffset", _xPosOffset, kPublic);
+    v("_yPosOffset", _yPosOffset, kPublic);
+    v("_zPosOffset", _zPosOffset, kPublic);
+    v("_xRotOffset", _xRotOffset, kPublic);
+    v("_yRotOffset", _yRotOffset, kPublic);
+    v("_zRotOffset", _zRotOffset, kPublic);
+  }
+
+  void Update() override;
+  // Both offsets to (0, 0, 0); the next frame reads the texts again.
+  void Reset();
+
+  // The number in `input` in the culture's format; 0 when it is no number (the empty text
+  // included); none when it is a number beyond the 32-bit float range. A null culture reads
+  // the invariant format.
+  static std::optional<float> Parse(std::string_view input, const ICulture* culture);
+
+ private:
+  // The field's number; `previous` (with a warning) when it is beyond the float range.
+  float ReadField(const Ref<Text>& field, std::string_view fieldName, float previous);
+
+  // The overflowing text last warned about, per field name.
+  std::map<std::string, std::string, std::less<>> _overflowWarned;
+};
+
+}  // namespace rada

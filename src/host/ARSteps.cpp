@@ -1,0 +1,7 @@
+#include "host/ScenarioSteps.h"
+
+namespace rada {
+
+void RegisterArSteps(StepRegistry& /*r*/) {}
+
+}  // namespace rada

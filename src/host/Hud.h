@@ -1,0 +1,31 @@
+#pragma once
+// What the player sees of the HUD, as the scenario runner and the console read it.
+//
+// A HUD element is named either by a reference field of the canvas's UIController
+// ("_nextLocationButton") or by an object's name or path. It is shown when its object is
+// active in the hierarchy; its text is that of the first text element on it or below it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rada {
+
+class Scene;
+class GameObject;
+class Button;
+
+class Hud {
+ public:
+  // The element's object, or null with the reason in `error`.
+  static GameObject* Find(Scene& scene, std::string_view name, std::string& error);
+  static bool Shown(const GameObject& element);
+  // The text of the first text element on the element or below it; false when there is none.
+  static bool TextOf(const GameObject& element, std::string& text);
+  // The button a tap on the element would hit: on it or below it; null when there is none.
+  static Button* ButtonOf(const GameObject& element);
+  // Every non-empty text of the canvas ("Canvas" tag) that is shown, in scene order.
+  static std::vector<std::string> VisibleTexts(Scene& scene);
+};
+
+}  // namespace rada

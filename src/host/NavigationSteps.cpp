@@ -1,0 +1,7 @@
+#include "host/ScenarioSteps.h"
+
+namespace rada {
+
+void RegisterNavigationSteps(StepRegistry& /*r*/) {}
+
+}  // namespace rada

@@ -1,0 +1,62 @@
+#pragma once
+// The device's culture: number reading and writing and the text form of a date and time, in
+// the conventions of a locale ("et-EE", "en-US").
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rada {
+
+enum class ParseStatus { Ok, NotANumber, OutOfRange };
+
+struct ParsedNumber {
+  ParseStatus status = ParseStatus::NotANumber;
+  float value = 0;
+};
+
+// Local calendar fields; no time zone.
+struct LocalDateTime {
+  int year = 2000;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;   // 0..23
+  int minute = 0;
+  int second = 0;
+};
+
+class ICulture {
+ public:
+  virtual ~ICulture() = default;
+  // The locale's name, "et-EE".
+  virtual std::string name() const = 0;
+  // Reads a decimal number in the culture's format: white space around it, a leading sign,
+  // group separators, a decimal separator and an exponent are allowed; the whole text must be
+  // the number. "NaN" and infinity are not numbers; a finite value beyond the 32-bit float
+  // range is OutOfRange.
+  virtual ParsedNumber ParseFloat(std::string_view text) const = 0;
+  // The shortest text that reads back as the same 32-bit float, with the culture's decimal
+  // separator and no group separators ("0,5" under et-EE).
+  virtual std::string FormatFloat(float value) const = 0;
+  // The general date pattern with long time ("23.12.2026 14:05:09" under et-EE,
+  // "12/23/2026 2:05:09 PM" under en-US).
+  virtual std::string FormatDateTime(const LocalDateTime& t) const = 0;
+};
+
+// The culture model over ICU; the host sets the locale of the simulated device.
+class SimCulture : public ICulture {
+ public:
+  explicit SimCulture(std::string localeName = "et-EE");
+  void SetLocale(std::string localeName) { locale_ = std::move(localeName); }
+
+  std::string name() const override { return locale_; }
+  ParsedNumber ParseFloat(std::string_view text) const override;
+  std::string FormatFloat(float value) const override;
+  std::string FormatDateTime(const LocalDateTime& t) const override;
+
+ private:
+  std::string locale_;
+};
+
+}  // namespace rada

@@ -1,0 +1,123 @@
+#include "tour/EndScreenController.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Math.h"
+#include "platform/UI.h"
+
+namespace rada {
+
+RADA_COMPONENT_IMPL(EndScreenController)
+
+namespace {
+
+// Seconds in the shortest text that reads back to the same float ("12.5", "90").
+std::string SecondsText(float seconds) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
+  return std::string(buf, end);
+}
+
+float TimeSpentOn(const Timer& timer, Timer::CurrentlyDoing action) {
+  switch (action) {
+    case Timer::CurrentlyDoing::NavigatingSlow:
+      return timer._timeSpentNavigatingSlow;
+    case Timer::CurrentlyDoing::NavigatingFast:
+      return timer._timeSpentNavigatingFast;
+    case Timer::CurrentlyDoing::AtLocation:
+      return timer._timeSpentAtLocations;
+    case Timer::CurrentlyDoing::InGame:
+      return timer._timeSpentInGame;
+  }
+  return 0;  // a value outside the enumeration rates no time
+}
+
+}  // namespace
+
+void EndScreenController::Start() { StartRoutine(ShowResult()); }
+
+int32_t EndScreenController::CalculateAspect(bool isPositive, int32_t totalPoints, float minTime, float maxTime,
+                                             float timeSpent) {
+  if (totalPoints <= 0) return 0;
+  const float fraction = (timeSpent - minTime) / (maxTime - minTime);
+  // An empty range (maxTime == minTime) or a time that is not a number earns nothing.
+  if (std::isnan(fraction)) return 0;
+  const float share = isPositive ? fraction : 1.0f - fraction;
+  const float raw = share * static_cast<float>(totalPoints);
+  if (!(raw > 0)) return 0;
+  if (raw >= static_cast<float>(totalPoints)) return totalPoints;
+  return static_cast<int32_t>(RoundHalfEven(raw));
+}
+
+int32_t EndScreenController::CalculateScore() {
+  int32_t sum = 0;
+  for (const DurationTarget& target : _durationTargets) {
+    const float spent = _timer ? TimeSpentOn(*_timer, target.action) : 0.0f;
+    const int32_t points =
+        CalculateAspect(target.isPositive, target.totalPoints, target.minTime, target.maxTime, spent);
+    Debug().Log(ToString(target.action) + ": " + std::to_string(points) + " OUT OF " +
+                std::to_string(target.totalPoints) + ", took " + SecondsText(spent) + "s");
+    sum += points;
+  }
+  return sum;
+}
+
+int32_t EndScreenController::CalculatePercentage() {
+  const int64_t penalty = _timer ? _timer->_penalty : 0;
+  int64_t percentage = static_cast<int64_t>(_basePoints) + CalculateScore() / 2 - penalty;
+  if (percentage > 100) percentage = 100;
+  if (percentage < 2) percentage = 1;
+  return static_cast<int32_t>(percentage);
+}
+
+void EndScreenController::SetResultText(int32_t percentage) {
+  if (_resultText) _resultText->text = "Sinus peitub " + std::to_string(percentage) + "% Tootsi!";
+  const float meters = _timer ? _timer->_metersWalked : 0.0f;
+  const float rounded = std::isfinite(meters) ? RoundHalfEven(meters) : 0.0f;
+  if (_distanceText) {
+    _distanceText->text = "Läbisid kokku " + std::to_string(static_cast<long long>(rounded)) + " meetrit";
+  }
+}
+
+void EndScreenController::UpdateAnimations(bool isAction, float fade) {
+  for (SwitchAnimation& character : _animations) {
+    const AssetRef<AnimationClip>& clip = isAction ? character.actionAnimation : character.idleAnimation;
+    if (!clip || !character.animationController) continue;
+    if (!isAction) clip->wrapMode = WrapMode::Loop;
+    character.animationController->AddClip(clip, clip->name);
+    character.animationController->CrossFade(clip->name, fade);
+  }
+}
+
+Routine EndScreenController::ShowResult() {
+  const int32_t percentage = CalculatePercentage();
+  SetResultText(percentage);
+  UpdateAnimations(false, 0.3f);
+
+  // The slider rises until the next value would pass the percentage.
+  float value = 0;
+  while (!(value > static_cast<float>(percentage))) {
+    if (_resultSlider) _resultSlider->value = value;
+    value += kSliderSpeed * DeltaTime();
+    co_await NextFrame{};
+  }
+
+  UpdateAnimations(true, 0.3f);
+  if (auto* sound = GetComponent<AudioSource>()) sound->Play();
+  // The first character's action clip sets the pace; without characters there is nothing to wait for.
+  if (_animations.empty()) co_return;
+  const SwitchAnimation& first = _animations.front();
+  while (first.animationController && first.actionAnimation &&
+         first.animationController->IsPlaying(first.actionAnimation->name)) {
+    co_await NextFrame{};
+  }
+  UpdateAnimations(false, 1.0f);
+}
+
+}  // namespace rada

@@ -1,0 +1,148 @@
+#include "tour/GameEventHandler.h"
+
+#include <stdexcept>
+
+#include "activities/InnerMonologueHandler.h"
+#include "ar/ARImageDetectionManager.h"
+#include "ar/ARPrefabManager.h"
+#include "ar/SpawnPrefabOnPlane.h"
+#include "navigation/CompassBehaviour.h"
+#include "navigation/UIController.h"
+#include "platform/ARPlaneManager.h"
+#include "platform/Scene.h"
+#include "tour/EndScreenController.h"
+#include "tour/LocationNavigationHandler.h"
+#include "tour/Store.h"
+#include "tour/Timer.h"
+
+namespace rada {
+
+RADA_COMPONENT_IMPL(GameEventHandler)
+
+void GameEventHandler::Start() {
+  if (GameObject* ar = scene().FindWithTag("AR")) {
+    _imageDetection = ar->GetComponent<ARImageDetectionManager>();
+    _arPlaneManager = ar->GetComponent<ARPlaneManager>();
+    _planeObjectSpawner = ar->GetComponent<SpawnPrefabOnPlane>();
+    _arPrefabManager = ar->GetComponent<ARPrefabManager>();
+  }
+  if (_arPlaneManager) _arPlaneManager->SetEnabled(false);
+  if (_planeObjectSpawner) _planeObjectSpawner->SetEnabled(false);
+  _locationNavigationHandler = GetComponent<LocationNavigationHandler>();
+  _timer = GetComponent<Timer>();
+  if (GameObject* canvas = scene().FindWithTag("Canvas")) _UI = canvas->GetComponent<UIController>();
+}
+
+LocationAR GameEventHandler::GetLocationAR(const Location& location) const {
+  for (const LocationAR& entry : _locationMap) {
+    if (entry.location.locationSelection == location.locationSelection) return entry;
+  }
+  throw std::runtime_error("No such location");
+}
+
+std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
+  LocationNavigationHandler& route = *_locationNavigationHandler;
+  // The lookup comes first, so a station missing from the table fails even on a refused scan.
+  const LocationAR entry = GetLocationAR(route.currentLocation);
+  if (!route.currentlyAtLocation) return std::nullopt;
+  if (_lastImageDetectionLocation >= route.currentLocationIndex) return std::nullopt;
+
+  _lastImageDetectionLocation = route.currentLocationIndex;
+  _UI->ToggleLocationText(false);
+  _timer->UpdateState(Timer::CurrentlyDoing::AtLocation);
+
+  switch (entry.location.locationSelection) {
+    case LocationSelection::Koolimaja:
+      if (_planeObjectSpawner->enabled()) return std::nullopt;
+      _timer->Reset();
+      _timer->SetEnabled(true);
+      _planeObjectSpawner->_tutorialText = "Otsi köster üles!";
+      _planeObjectSpawner->_arObject = entry.arObject;
+      _planeObjectSpawner->SetEnabled(true);
+      return std::nullopt;
+    case LocationSelection::Õpetaja_Lauri_tuba:
+      if (_planeObjectSpawner->enabled()) return std::nullopt;
+      _planeObjectSpawner->_tutorialText = "Õpetaja Lauril on sulle midagi öelda!";
+      _planeObjectSpawner->_arObject = entry.arObject;
+      _planeObjectSpawner->SetEnabled(true);
+      return std::nullopt;
+    case LocationSelection::Kirikuaed:
+      // Placed directly, without an anchor, and not owned by the AR object manager.
+      if (const GameObject* prefab = entry.arObject.prefab.get()) scene().Instantiate(*prefab);
+      return std::nullopt;
+    case LocationSelection::Viru_veski:
+      _timer->_inAHaste = true;
+      return entry.arObject;
+    case LocationSelection::Pastoraat:
+    case LocationSelection::Apteek:
+    case LocationSelection::Palamuse_jahuveski:
+    case LocationSelection::Pagariäri:
+    case LocationSelection::Tuvikese_pood:
+    case LocationSelection::Möldre_Talu:
+    case LocationSelection::Algus:
+      return entry.arObject;
+  }
+  return entry.arObject;  // a value outside the enumeration
+}
+
+void GameEventHandler::EndLocationActivity() {
+  LocationNavigationHandler& route = *_locationNavigationHandler;
+  Debug().Log("Activity ended at " + ToString(route.currentLocation.locationSelection));
+  if (route.currentLocationIndex == static_cast<int32_t>(route.activeLocations.size())) {
+    Debug().Log("No activities left");
+    _UI->SetNextLocationButtonText("Võta Pitsu");
+  }
+  _UI->ToggleLocationText(false);
+  _UI->ToggleTutorialText(false);
+  _UI->ToggleNextLocationButton(true);
+  _UI->ToggleHelpButton(true);
+}
+
+void GameEventHandler::SkipLocation() {
+  // The start point cannot be skipped: the start marker begins the game there.
+  if (_locationNavigationHandler->currentLocationIndex == 1) return;
+  Debug().Log("Skipping location");
+  _timer->_penalty += kSkipPenalty;
+  EndLocationActivity();
+}
+
+void GameEventHandler::ResetLocation() {
+  LocationNavigationHandler& route = *_locationNavigationHandler;
+  if (!route.currentlyAtLocation) return;
+  Debug().Log("Restarting location activity");
+  _lastImageDetectionLocation = route.currentLocationIndex - 1;
+  _arPrefabManager->RestartARSession();
+  _UI->ToggleUI(false, false);
+  route.ReachedDestination();
+  if (auto* monologue = GetComponent<InnerMonologueHandler>()) monologue->SetEnabled(false);
+  if (_planeObjectSpawner) _planeObjectSpawner->SetEnabled(false);
+}
+
+void GameEventHandler::DisableUnnecessaryFunctionalities() {
+  LocationNavigationHandler* route = _locationNavigationHandler.get();
+  if (route == nullptr) return;
+  if (route->currentlyAtLocation) {
+    Debug().Log("Disabling COMPASS");
+    if (route->_compassBehaviour) route->_compassBehaviour->SetEnabled(false);
+    return;
+  }
+  Debug().Log("DISABLING AR");
+  if (_arPlaneManager) _arPlaneManager->SetEnabled(false);
+  if (_imageDetection) _imageDetection->SetEnabled(false);
+  if (_planeObjectSpawner) _planeObjectSpawner->SetEnabled(false);
+  if (auto* monologue = GetComponent<InnerMonologueHandler>()) monologue->SetEnabled(false);
+}
+
+void GameEventHandler::FinishGame() {
+  GameObject* screen = _endScreenPrefab ? scene().Instantiate(*_endScreenPrefab.get()) : nullptr;
+  _timer = GetComponent<Timer>();
+  // Before the end screen's start, which rates this timer.
+  if (auto* end = screen != nullptr ? screen->GetComponent<EndScreenController>() : nullptr) end->_timer = _timer;
+  if (_timer) _timer->SetEnabled(false);
+  if (auto* store = GetComponent<Store>()) {
+    store->hasGameEnded = true;
+    store->SaveState();
+  }
+}
+
+}  // namespace rada

@@ -1,0 +1,70 @@
+#pragma once
+// The hub of the station activities: what a marker scan at the current station starts, the
+// end, skip and restart of an activity, switching off what a phase does not use, the finish.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Component.h"
+#include "tour/Location.h"
+
+namespace rada {
+
+class LocationNavigationHandler;
+class Timer;
+class ARImageDetectionManager;
+class ARPlaneManager;
+class SpawnPrefabOnPlane;
+class ARPrefabManager;
+class UIController;
+
+class GameEventHandler : public Component {
+  RADA_COMPONENT(GameEventHandler)
+
+ public:
+  // Points added to the timer's penalty for each skipped station.
+  static constexpr int32_t kSkipPenalty = 10;
+
+  Ref<LocationNavigationHandler> _locationNavigationHandler;
+  Ref<Timer> _timer;
+  Ref<ARImageDetectionManager> _imageDetection;
+  Ref<ARPlaneManager> _arPlaneManager;
+  Ref<SpawnPrefabOnPlane> _planeObjectSpawner;
+  Ref<ARPrefabManager> _arPrefabManager;
+  Ref<UIController> _UI;
+  TemplateRef _endScreenPrefab;
+  std::vector<LocationAR> _locationMap;  // the station table, in route order
+  // Number of the station whose marker scan was last accepted; not saved.
+  int32_t _lastImageDetectionLocation = -1;
+
+  template <class Visit>
+  void Fields(Visit& v) {
+    v("_locationNavigationHandler", _locationNavigationHandler, kPrivate);
+    v("_timer", _timer, kPrivate);
+    v("_imageDetection", _imageDetection, kPrivate);
+    v("_arPlaneManager", _arPlaneManager, kPrivate);
+    v("_planeObjectSpawner", _planeObjectSpawner, kPrivate);
+    v("_arPrefabManager", _arPrefabManager, kPrivate);
+    v("_UI", _UI, kPrivate);
+    v("_endScreenPrefab", _endScreenPrefab, kPrivate);
+    v("_locationMap", _locationMap, kPublic);
+    v("_lastImageDetectionLocation", _lastImageDetectionLocation, kPrivate);
+  }
+
+  void Start() override;
+
+  // The AR content to place for a marker seen at the current station, or nothing.
+  std::optional<ARObject> HandleARMarkerScan();
+  void EndLocationActivity();
+  void SkipLocation();
+  void ResetLocation();
+  void FinishGame();
+  void DisableUnnecessaryFunctionalities();
+
+ private:
+  // The station-table entry of `location`; throws "No such location" when it has none.
+  LocationAR GetLocationAR(const Location& location) const;
+};
+
+}  // namespace rada
