@@ -18,16 +18,21 @@ void Device::Attach(Scene& scene) {
   s.screen = &screen;
   s.storage = &storage;
   s.culture = &culture;
+  s.location = &location;
+  s.compass = &compass;
   s.ar = &ar;
   ar.Attach(scene);
 }
 
-void Device::BeforeFrame(Scene& /*scene*/, float /*dt*/) {}
+void Device::BeforeFrame(Scene& /*scene*/, float dt) { location.Advance(dt); }
 
 void Device::AfterFrame(Scene& /*scene*/) { input.EndFrame(); }
 
 void Device::OnQuit() {
   input.SetTouches({});
+  // The app's services stop with it; the player stays where they stand.
+  location.Stop();
+  compass.SetEnabled(false);
   ar.OnQuit();
 }
 

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/CompassService.h"
 #include "platform/Culture.h"
 #include "platform/SimARService.h"
 #include "platform/Input.h"
+#include "platform/LocationService.h"
 #include "platform/Screen.h"
 #include "platform/Storage.h"
 
@@ -61,7 +63,8 @@ class Device {
   SimScreen screen;
   SimCulture culture;
   FileStorage storage;
-  // location and compass models (SimLocationService, SimCompassService): navigation helper
+  SimLocationService location;
+  SimCompassService compass;
   SimARService ar;
 };
 

@@ -46,6 +46,8 @@ ScenarioRunner::~ScenarioRunner() {
   scene_.reset();
 }
 
+bool ScenarioRunner::running() const { return scene_ != nullptr && !scene_->quit(); }
+
 void ScenarioRunner::Fail(std::string message) {
   if (failed_) return;
   failed_ = true;

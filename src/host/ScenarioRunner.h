@@ -55,7 +55,7 @@ class ScenarioRunner final : public Session {
 
   // ---- Session ----
   Scene& scene() override { return *scene_; }
-  bool running() const override { return scene_ != nullptr && !scene_->quit(); }
+  bool running() const override;
   Device& device() override { return device_; }
   const std::filesystem::path& directory() const override { return directory_; }
   const std::filesystem::path& dataDirectory() const override { return options_.dataDirectory; }

@@ -1,5 +1,6 @@
 #include "host/SceneLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -338,6 +339,21 @@ class ValueApplier final : public FieldVisitor {
     FailAt(at.position(), About(), message);
   }
 
+  const Value& Need(const Value& v, std::string_view key) const {
+    const Value* found = v.Find(key);
+    if (found == nullptr) Fail(v, "missing \"" + std::string(key) + "\"");
+    return *found;
+  }
+
+  void OnlyKeys(const Value& v, std::initializer_list<std::string_view> allowed, std::string_view what) const {
+    for (const Member& m : v.AsObject()) {
+      if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
+      std::string known;
+      for (std::string_view k : allowed) known += (known.empty() ? "" : ", ") + std::string(k);
+      FailAt(m.keyPosition, About(), "unknown key " + Quoted(m.key) + " " + std::string(what) + " (keys: " + known + ")");
+    }
+  }
+
   const Value& Expect(const Value& v, Type t, const std::string& what) const {
     if (v.type() != t) Fail(v, "expected " + what + ", got " + GotText(v));
     return v;
@@ -415,8 +431,8 @@ class ValueApplier final : public FieldVisitor {
       }
       case RefField::Kind::Object: {
         if (v.IsObject()) {
-          v.ExpectOnlyKeys({"object"}, "in a reference to an object");
-          const Value& o = v.Get("object");
+          OnlyKeys(v, {"object"}, "in a reference to an object");
+          const Value& o = Need(v, "object");
           return pass_.ResolveObject(o, Expect(o, Type::String, "an object name or path").AsString(), from, About());
         }
         const std::string& path = Expect(v, Type::String, "an object name or path").AsString();
@@ -430,7 +446,7 @@ class ValueApplier final : public FieldVisitor {
         if (!v.IsObject()) {
           Fail(v, "expected an object name or {\"object\": ..., \"component\": ...}, got " + GotText(v));
         }
-        v.ExpectOnlyKeys({"object", "component"}, "in a reference to a component");
+        OnlyKeys(v, {"object", "component"}, "in a reference to a component");
         GameObject* o = const_cast<GameObject*>(from);
         if (const Value* ov = v.Find("object")) {
           o = pass_.ResolveObject(*ov, Expect(*ov, Type::String, "an object name or path").AsString(), from, About());
@@ -474,16 +490,16 @@ class ValueApplier final : public FieldVisitor {
       object = pass_.ResolveObject(v, left.substr(0, slash), subject_.object, About());
     } else {
       Expect(v, Type::Object, "a binding \"OBJECT/Component.Operation(arguments)\"");
-      v.ExpectOnlyKeys({"target", "method", "args"}, "in a binding");
-      const Value& target = v.Get("target");
+      OnlyKeys(v, {"target", "method", "args"}, "in a binding");
+      const Value& target = Need(v, "target");
       Expect(target, Type::Object, "{\"object\": ..., \"component\": ...}");
-      target.ExpectOnlyKeys({"object", "component"}, "in a binding's target");
-      const Value& ov = target.Get("object");
+      OnlyKeys(target, {"object", "component"}, "in a binding's target");
+      const Value& ov = Need(target, "object");
       object = pass_.ResolveObject(ov, Expect(ov, Type::String, "an object name or path").AsString(), subject_.object,
                                    About());
-      at = &target.Get("component");
+      at = &Need(target, "component");
       type = Expect(*at, Type::String, "a component type name").AsString();
-      const Value& mv = v.Get("method");
+      const Value& mv = Need(v, "method");
       method = Expect(mv, Type::String, "an operation name").AsString();
       if (const Value* av = v.Find("args")) {
         Expect(*av, Type::Array, "an array of arguments");
@@ -659,7 +675,10 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
 
 void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool isTemplate) {
   if (!o.IsObject()) o.Fail("expected an object {\"name\": ...}, got " + GotText(o));
-  const Value& nameValue = o.Get("name");
+  const Value* nameField = o.Find("name");
+  if (nameField == nullptr) o.Fail(std::string(parent != nullptr ? "a child of " + Quoted(ObjectPath(*parent)) : "an object") + " needs a \"name\"");
+  const Value& nameValue = *nameField;
+  if (!nameValue.IsString()) nameValue.Fail("an object's name must be a string, got " + GotText(nameValue));
   const std::string& name = nameValue.AsString();
   if (name.empty() || name.find('/') != std::string::npos) {
     nameValue.Fail("an object name must not be empty nor contain '/', got " + Quoted(name));
@@ -667,40 +686,66 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
   o.ExpectOnlyKeys({"name", "tag", "active", "position", "rotation", "scale", "components", "children"},
                    "in object " + Quoted(name));
   GameObject* obj = isTemplate ? scene_.CreateTemplate(name, parent) : scene_.CreateObject(name, parent);
-  Subject subject{obj, ""};
-  if (const Value* tag = o.Find("tag")) obj->SetTag(tag->AsString());
-  if (const Value* active = o.Find("active")) obj->SetActive(active->AsBool());
+  const Subject subject{obj, ""};
+  const std::string about = subject.Describe("");
+  auto expect = [&](const Value& v, Type t, const std::string& key, const char* what) -> const Value& {
+    if (v.type() != t) FailAt(v.position(), about, Quoted(key) + ": expected " + what + ", got " + GotText(v));
+    return v;
+  };
+  if (const Value* tag = o.Find("tag")) obj->SetTag(expect(*tag, Type::String, "tag", "a string").AsString());
+  if (const Value* active = o.Find("active")) obj->SetActive(expect(*active, Type::Bool, "active", "true or false").AsBool());
   auto vec3 = [&](const char* key, Vec3 fallback) {
     const Value* v = o.Find(key);
     if (v == nullptr) return fallback;
-    const auto& items = v->AsArray();
-    if (items.size() != 3) FailAt(v->position(), subject.Describe(""), std::string(key) + ": expected [x, y, z]");
-    return Vec3(items[0].AsFloat(), items[1].AsFloat(), items[2].AsFloat());
+    const auto& items = expect(*v, Type::Array, key, "[x, y, z]").AsArray();
+    if (items.size() != 3) FailAt(v->position(), about, Quoted(key) + ": expected [x, y, z]");
+    float xyz[3];
+    for (size_t i = 0; i < 3; ++i) {
+      const double d = expect(items[i], Type::Number, key, "a number").AsNumber();
+      if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        FailAt(items[i].position(), about, Quoted(key) + ": the number is too large for a 32-bit float");
+      }
+      xyz[i] = static_cast<float>(d);
+    }
+    return Vec3(xyz[0], xyz[1], xyz[2]);
   };
   obj->transform().SetLocalPosition(vec3("position", Vec3(0)));
   obj->transform().SetLocalEulerAngles(vec3("rotation", Vec3(0)));
   obj->transform().SetLocalScale(vec3("scale", Vec3(1)));
 
   if (const Value* comps = o.Find("components")) {
-    for (const Value& c : comps->AsArray()) {
-      if (!c.IsObject()) c.Fail(subject.Describe("") + ": expected a component {\"type\": ...}, got " + GotText(c));
-      const Value& typeValue = c.Get("type");
-      const std::string& typeName = typeValue.AsString();
+    for (const Value& c : expect(*comps, Type::Array, "components", "an array").AsArray()) {
+      if (!c.IsObject()) FailAt(c.position(), about, "expected a component {\"type\": ...}, got " + GotText(c));
+      const Member* typeMember = c.FindMember("type");
+      if (typeMember == nullptr) FailAt(c.position(), about, "a component needs \"type\"");
+      const Value& typeValue = *typeMember->value;
+      const std::string& typeName = expect(typeValue, Type::String, "type", "a component type name").AsString();
       const ComponentType* type = registry().Find(typeName);
-      if (type == nullptr) FailAt(typeValue.position(), subject.Describe(""), "unknown component type " + Quoted(typeName));
-      c.ExpectOnlyKeys({"type", "enabled", "fields"}, "in component " + Quoted(typeName));
+      if (type == nullptr) FailAt(typeValue.position(), about, "unknown component type " + Quoted(typeName));
+      const std::string componentAbout = Subject{obj, typeName}.Describe("");
+      for (const Member& m : c.AsObject()) {
+        if (m.key != "type" && m.key != "enabled" && m.key != "fields") {
+          FailAt(m.keyPosition, componentAbout,
+                 "unknown key " + Quoted(m.key) + " (a component has \"type\", \"enabled\" and \"fields\")");
+        }
+      }
       std::shared_ptr<Component> comp = type->create();
       Component* raw = comp.get();
       obj->AttachComponent(std::move(comp));
-      if (const Value* enabled = c.Find("enabled")) raw->SetEnabled(enabled->AsBool());
+      if (const Value* enabled = c.Find("enabled")) {
+        if (!enabled->IsBool()) FailAt(enabled->position(), componentAbout, "\"enabled\": expected true or false, got " + GotText(*enabled));
+        raw->SetEnabled(enabled->AsBool());
+      }
       if (const Value* fields = c.Find("fields")) {
-        fields->AsObject();
+        if (!fields->IsObject()) FailAt(fields->position(), componentAbout, "\"fields\": expected an object, got " + GotText(*fields));
         pending_.push_back(Pending{obj, raw, fields});
       }
     }
   }
   if (const Value* children = o.Find("children")) {
-    for (const Value& child : children->AsArray()) CreateObjectTree(child, obj, isTemplate);
+    for (const Value& child : expect(*children, Type::Array, "children", "an array").AsArray()) {
+      CreateObjectTree(child, obj, isTemplate);
+    }
   }
 }
 

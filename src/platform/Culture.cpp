@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -43,6 +44,25 @@ icu::UnicodeString PlainBlanks(icu::UnicodeString s) {
   return s;
 }
 
+// An exponent: an optional sign and ASCII digits, nothing else. Clamped far beyond any float
+// so that a long run of digits cannot overflow the integer.
+bool ReadExponent(const icu::UnicodeString& text, int& exponent) {
+  int32_t i = 0;
+  bool negative = false;
+  if (i < text.length() && (text[i] == u'+' || text[i] == u'-' || text[i] == 0x2212)) {
+    negative = text[i] != u'+';
+    ++i;
+  }
+  if (i == text.length()) return false;
+  int value = 0;
+  for (; i < text.length(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return false;
+    value = std::min(value * 10 + (text[i] - u'0'), 100000);
+  }
+  exponent = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 SimCulture::SimCulture(std::string localeName) : locale_(std::move(localeName)) {}
@@ -69,7 +89,16 @@ ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
     const icu::UnicodeString group = symbols->getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
     if (group == nbsp || group == nnbsp) body.findAndReplace(icu::UnicodeString(" "), group);
   }
+  // Every culture writes the exponent as "e" or "E" and ASCII digits; ICU knows it only for
+  // some (et-EE has none), so the exponent is read here and ICU reads the rest.
+  int exponent = 0;
+  if (const int32_t e = std::max(body.lastIndexOf(u'e'), body.lastIndexOf(u'E')); e >= 0) {
+    if (!ReadExponent(body.tempSubString(e + 1), exponent) || e == 0) return result;
+    body.truncate(e);
+  }
   format->setParseIntegerOnly(false);
+  // Lenient: a leading "+", and group separators wherever they stand.
+  format->setLenient(true);
   icu::Formattable value;
   icu::ParsePosition pos(0);
   format->parse(body, value, pos);
@@ -77,9 +106,10 @@ ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
   // that used the whole text is one.
   if (pos.getIndex() != body.length() || pos.getErrorIndex() >= 0) return result;
   UErrorCode vs = U_ZERO_ERROR;
-  const double d = value.getDouble(vs);
+  double d = value.getDouble(vs);
   if (U_FAILURE(vs) || !std::isfinite(d)) return result;
-  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+  if (d != 0 && exponent != 0) d *= std::pow(10.0, exponent);
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
     result.status = ParseStatus::OutOfRange;
     return result;
   }

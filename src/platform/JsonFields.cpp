@@ -17,6 +17,7 @@ std::string Quote(std::string_view s) {
 
 // Shortest text that reads back to the same 32-bit float ("12.5", "0.1").
 std::string FloatText(float v) {
+  if (v == 0) return "0";  // also for -0, which would read back as the integer 0 anyway
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, end);
@@ -235,7 +236,9 @@ class JsonReader final : public FieldVisitor {
   float ReadFloat(FieldInfo f, const json& j) const {
     if (!j.is_number()) Fail(f, "expected a number, got " + Describe(j));
     const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+    // From 2^128 - 2^103 on, a double rounds to infinity as a float; below it, to FLT_MAX at most.
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    if (!std::isfinite(d) || std::fabs(d) >= kFloatOverflow) {
       Fail(f, "number " + Describe(j) + " is out of range for a 32-bit float");
     }
     return static_cast<float>(d);

@@ -29,15 +29,21 @@ double Gaussian(uint64_t& state) {
 
 }  // namespace
 
-double GroundDistanceMeters(Vec2 a, Vec2 b) {
-  const double p1 = a.x * kDegToRadD;
-  const double p2 = b.x * kDegToRadD;
+namespace {
+
+double Metres(double lat1, double lon1, double lat2, double lon2) {
+  const double p1 = lat1 * kDegToRadD;
+  const double p2 = lat2 * kDegToRadD;
   const double dp = p2 - p1;
-  const double dl = (static_cast<double>(b.y) - a.y) * kDegToRadD;
+  const double dl = (lon2 - lon1) * kDegToRadD;
   const double h =
       std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
   return 2.0 * kEarthRadiusMeters * std::asin(std::sqrt(std::min(1.0, h)));
 }
+
+}  // namespace
+
+double GroundDistanceMeters(Vec2 a, Vec2 b) { return Metres(a.x, a.y, b.x, b.y); }
 
 void SimLocationService::Start(float desiredAccuracyMeters, float updateDistanceMeters) {
   desiredAccuracy_ = desiredAccuracyMeters;
@@ -75,22 +81,21 @@ void SimLocationService::SetNoise(float meters, uint64_t seed) {
   }
 }
 
-Vec2 SimLocationService::Measured() {
-  if (noiseMeters_ <= 0) return player_;
+SimLocationService::Point SimLocationService::Measured() {
+  if (noiseMeters_ <= 0) return Point{playerLat_, playerLon_};
   // Ornstein-Uhlenbeck step of one fix interval: keeps a standard deviation of noiseMeters_.
   const double a = std::exp(-kFixInterval / kNoiseCorrelationTime);
   const double s = noiseMeters_ * std::sqrt(1.0 - a * a);
   noiseOffset_.x = static_cast<float>(a * noiseOffset_.x + s * Gaussian(noiseState_));
   noiseOffset_.y = static_cast<float>(a * noiseOffset_.y + s * Gaussian(noiseState_));
   const double metersPerDegree = kEarthRadiusMeters * kDegToRadD;
-  const double cosLat = std::max(0.01, std::cos(player_.x * kDegToRadD));
-  return Vec2(static_cast<float>(player_.x + noiseOffset_.x / metersPerDegree),
-              static_cast<float>(player_.y + noiseOffset_.y / (metersPerDegree * cosLat)));
+  const double cosLat = std::max(0.01, std::cos(playerLat_ * kDegToRadD));
+  return Point{playerLat_ + noiseOffset_.x / metersPerDegree, playerLon_ + noiseOffset_.y / (metersPerDegree * cosLat)};
 }
 
-void SimLocationService::Deliver(Vec2 measured) {
-  last_.latitude = measured.x;
-  last_.longitude = measured.y;
+void SimLocationService::Deliver(Point measured) {
+  last_.latitude = static_cast<float>(measured.lat);
+  last_.longitude = static_cast<float>(measured.lon);
   last_.timestamp = now_;
   lastDelivered_ = measured;
   ++fixesDelivered_;
@@ -122,8 +127,11 @@ void SimLocationService::Advance(float dt) {
       sinceFix_ += dt;
       if (sinceFix_ < kFixInterval) return;
       sinceFix_ -= kFixInterval;
-      const Vec2 measured = Measured();
-      if (lastDelivered_ && GroundDistanceMeters(measured, *lastDelivered_) < updateDistance_) return;
+      const Point measured = Measured();
+      if (lastDelivered_ &&
+          Metres(measured.lat, measured.lon, lastDelivered_->lat, lastDelivered_->lon) < updateDistance_) {
+        return;
+      }
       Deliver(measured);
       return;
   }

@@ -50,8 +50,15 @@ class SimLocationService final : public ILocationService {
   // Seconds from Start until the service runs; with `fail` it reports failed instead.
   void SetStartup(float delaySeconds, bool fail);
   // The player's true position, degrees. Noise is added on top when a fix is measured.
-  void SetPlayerPosition(Vec2 latLon) { player_ = latLon; }
-  Vec2 playerPosition() const { return player_; }
+  void SetPlayerPosition(Vec2 latLon) { SetPlayerPosition(latLon.x, latLon.y); }
+  // Degrees in double precision: a walk moves centimetres per frame, finer than a float holds.
+  void SetPlayerPosition(double latitude, double longitude) {
+    playerLat_ = latitude;
+    playerLon_ = longitude;
+  }
+  double playerLatitude() const { return playerLat_; }
+  double playerLongitude() const { return playerLon_; }
+  Vec2 playerPosition() const { return Vec2(static_cast<float>(playerLat_), static_cast<float>(playerLon_)); }
   // Seeded GPS error: a slowly drifting offset of about `meters` (1 sigma); 0 switches it off.
   void SetNoise(float meters, uint64_t seed);
   // Reports a fix of the current (noisy) position at once, if the service runs.
@@ -65,8 +72,12 @@ class SimLocationService final : public ILocationService {
   int fixesDelivered() const { return fixesDelivered_; }
 
  private:
-  Vec2 Measured();
-  void Deliver(Vec2 measured);
+  struct Point {
+    double lat = 0;
+    double lon = 0;
+  };
+  Point Measured();
+  void Deliver(Point measured);
 
   bool userEnabled_ = true;
   LocationServiceStatus status_ = LocationServiceStatus::Stopped;
@@ -75,9 +86,10 @@ class SimLocationService final : public ILocationService {
   float startupLeft_ = 0;
   float desiredAccuracy_ = 0;
   float updateDistance_ = 0;
-  Vec2 player_{0, 0};
+  double playerLat_ = 0;
+  double playerLon_ = 0;
   LocationFix last_;
-  std::optional<Vec2> lastDelivered_;
+  std::optional<Point> lastDelivered_;
   double now_ = 0;
   double sinceFix_ = 0;  // seconds since the last measurement
   int fixesDelivered_ = 0;

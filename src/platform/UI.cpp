@@ -80,6 +80,13 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPo
   return true;
 }
 
+bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint) {
+  Vec2 local;
+  if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, local)) return false;
+  const Rect r = rect.rect();
+  return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+}
+
 // ---- Button ----
 
 namespace {

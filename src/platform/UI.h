@@ -146,6 +146,8 @@ class RectTransform : public Component {
 // screen-overlay canvas without a camera. False when the rectangle is seen edge-on, so no
 // point of the screen lies on its plane.
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, Vec2& local);
+// Whether a screen point falls inside the rectangle (edges included), on a screen-overlay canvas.
+bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint);
 
 // One call that a press makes: an operation of a component, with its arguments as a JSON
 // array text ("[false]", "[]", "[\"Võta Pitsu\"]"; an empty text means no arguments).

@@ -44,13 +44,13 @@ void EndScreenController::Start() { StartRoutine(ShowResult()); }
 
 int32_t EndScreenController::CalculateAspect(bool isPositive, int32_t totalPoints, float minTime, float maxTime,
                                              float timeSpent) {
-  if (totalPoints <= 0) return 0;
+  // An empty range (maxTime == minTime) earns nothing, whatever the time; so does a time or a
+  // range that gives no finite share.
+  if (totalPoints <= 0 || maxTime == minTime) return 0;
   const float fraction = (timeSpent - minTime) / (maxTime - minTime);
-  // An empty range (maxTime == minTime) or a time that is not a number earns nothing.
-  if (std::isnan(fraction)) return 0;
   const float share = isPositive ? fraction : 1.0f - fraction;
   const float raw = share * static_cast<float>(totalPoints);
-  if (!(raw > 0)) return 0;
+  if (!std::isfinite(raw) || !(raw > 0)) return 0;
   if (raw >= static_cast<float>(totalPoints)) return totalPoints;
   return static_cast<int32_t>(RoundHalfEven(raw));
 }

@@ -98,7 +98,7 @@ TEST_F(PhysicsFixture, ContactIsReportedOncePerTouchToEnabledHandlers) {
     scene.Tick(1.0f / 30);
   };
   walkTo(2);
-  walkTo(4.7f);  // 4.7 + 0.25 reaches 4.95 <= the portal's near face at 4.9: touching
+  walkTo(4.7f);  // the body reaches z 4.95, past the portal's near face at 4.9
   walkTo(5);
   EXPECT_EQ(probe->contacts, std::vector<std::string>{"Player"});
   walkTo(8);

@@ -116,6 +116,9 @@ TEST_F(UIFixture, ScreenPointToLocalIsRelativeToAnOffCentrePivot) {
   EXPECT_EQ(local, Vec2(0, 0));
   ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*rect, Vec2(50, 50), local));
   EXPECT_EQ(local, Vec2(-50, -50));
+  EXPECT_TRUE(RectangleContainsScreenPoint(*rect, Vec2(50, 50)));
+  EXPECT_TRUE(RectangleContainsScreenPoint(*rect, Vec2(250, 150)));
+  EXPECT_FALSE(RectangleContainsScreenPoint(*rect, Vec2(251, 100)));
 
   // A zoomed rectangle: local units shrink by the scale.
   o->transform().SetLocalScale(Vec3(2, 2, 1));

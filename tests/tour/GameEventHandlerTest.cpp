@@ -5,7 +5,7 @@
 namespace rada {
 namespace {
 
-using testing::TourScene;
+using tourtest::TourScene;
 using Doing = Timer::CurrentlyDoing;
 
 struct EventsFixture : ::testing::Test {
@@ -46,7 +46,9 @@ TEST_F(EventsFixture, MarkerScanDispatchPerStation) {
     EXPECT_TRUE(t.PanelShown("LocationInfo"));
     const std::optional<ARObject> result = t.events->HandleARMarkerScan();
     EXPECT_EQ(result.has_value(), c.returnsContent);
-    if (result) EXPECT_EQ(*result, t.events->_locationMap[static_cast<size_t>(c.number - 1)].arObject);
+    if (result) {
+      EXPECT_EQ(*result, t.events->_locationMap[static_cast<size_t>(c.number - 1)].arObject);
+    }
     EXPECT_EQ(t.events->_lastImageDetectionLocation, c.number);
     EXPECT_FALSE(t.PanelShown("LocationInfo"));
     EXPECT_EQ(t.planeSpawner->enabled(), c.tutorial != nullptr);

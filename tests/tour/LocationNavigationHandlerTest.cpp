@@ -8,7 +8,7 @@
 namespace rada {
 namespace {
 
-using testing::TourScene;
+using tourtest::TourScene;
 
 struct NavigationFixture : ::testing::Test {
   TourScene t;
@@ -65,7 +65,7 @@ TEST_F(NavigationFixture, StepFromEachIndex) {
     EXPECT_EQ(t.nav->currentLocationIndex, c.after);
     EXPECT_EQ(t.nav->currentLocation.locationSelection, c.current);
     EXPECT_EQ(t.store->currentLocationIndex, c.after);  // the step saved the new number
-    EXPECT_NE(testing::ReadFile(t.savePath()).find("\"currentLocationIndex\":" + std::to_string(c.after)),
+    EXPECT_NE(tourtest::ReadFile(t.savePath()).find("\"currentLocationIndex\":" + std::to_string(c.after)),
               std::string::npos);
   }
   EXPECT_EQ(t.PanelText("NextLocationName"), "Järgmine sihtpunkt: Õpetaja Lauri tuba");
@@ -73,7 +73,7 @@ TEST_F(NavigationFixture, StepFromEachIndex) {
 
 TEST_F(NavigationFixture, StepAtTheLastStationFinishesAndLeavesIndexAndSave) {
   t.ArriveAt(11);
-  const std::string saved = testing::ReadFile(t.savePath());
+  const std::string saved = tourtest::ReadFile(t.savePath());
   t.scene.log().Clear();
   t.nav->NavigateToNextDestination(false);
   EXPECT_EQ(t.Lines().front(), "User ended the game");

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -14,9 +15,9 @@
 namespace rada {
 namespace {
 
-using testing::ReadFile;
-using testing::TourScene;
-using testing::WriteFile;
+using tourtest::ReadFile;
+using tourtest::TourScene;
+using tourtest::WriteFile;
 
 std::string SaveText(int32_t index, float total = 0, const std::string& haste = "false") {
   char totalText[32];
@@ -207,7 +208,7 @@ TEST(Store, StationBeyondTheRouteStartsOver) {
   EXPECT_NE(warnings[0].find("station 999"), std::string::npos) << warnings[0];
   EXPECT_EQ(t.nav->currentLocationIndex, 1);
   EXPECT_EQ(t.timer->_penalty, 0);
-  EXPECT_TRUE(t.Lines(LogLevel::Error).empty());
+  EXPECT_EQ(t.Lines(LogLevel::Error), std::vector<std::string>{});
 }
 
 TEST(Store, ActivityOutsideTheEnumerationAdvancesOnlyTheTotal) {
@@ -239,17 +240,18 @@ TEST(Store, NonFiniteCounterIsSavedAsZeroWithAWarning) {
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], "Save field timeSpentInGame is not a finite number; saved as 0");
   EXPECT_EQ(warnings[1], "Save field metersWalked is not a finite number; saved as 0");
-  EXPECT_NO_THROW((void)nlohmann::json::parse(text));
+  EXPECT_TRUE(nlohmann::json::accept(text));
 }
 
 // A child process saves as fast as it can and is killed at a random moment; whatever the
 // moment, the file afterwards is one whole state that was written.
 TEST(Store, SurvivesBeingKilledWhileSaving) {
-  testing::TempFolder folder;
+  tourtest::TempFolder folder;
   const std::string path = folder.path() + "/store.json";
   WriteFile(path, SaveText(1, 0));
   std::mt19937 random(20261223);
   std::uniform_int_distribution<int> delayMicros(0, 15000);
+  int roundsThatWrote = 0;
   for (int round = 0; round < 200; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -274,7 +276,10 @@ TEST(Store, SurvivesBeingKilledWhileSaving) {
     ASSERT_TRUE(j.contains("totalElapsedTime")) << text;
     const float total = j["totalElapsedTime"].get<float>();
     EXPECT_EQ(text, SaveText(1, total)) << "round " << round;
+    if (total > static_cast<float>(round * 100000)) ++roundsThatWrote;
   }
+  // Most children got as far as their own saves, so the kills did land among writes.
+  EXPECT_GT(roundsThatWrote, 100);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // components, the AR object, the HUD canvas with its panels, the compass panel, a station table
 // and an end-screen template. Time is driven by Tick(); the save file lives in a fresh folder.
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -33,7 +32,7 @@
 #include "tour/Store.h"
 #include "tour/Timer.h"
 
-namespace rada::testing {
+namespace rada::tourtest {
 
 // A folder of its own under the system's temporary folder, removed with the object.
 class TempFolder {
@@ -109,7 +108,13 @@ class TourScene {
   }
 
   // Puts the player at station `number` and runs frames until the arrival check has fired.
+  // Half way there first, so that the walk is measured: the first fix after a navigation step
+  // books no metres.
   bool WalkUntilArrived(int number, int maxFrames = 30 * 10) {
+    const Vec2 from = location.playerPosition();
+    const Vec2 to = StationPoint(static_cast<size_t>(number - 1));
+    location.SetPlayerPosition((from + to) * 0.5f);
+    Tick(45);
     location.SetPlayerPosition(StationPoint(static_cast<size_t>(number - 1)));
     for (int i = 0; i < maxFrames && !nav->currentlyAtLocation; ++i) Tick();
     return nav->currentlyAtLocation;
@@ -217,6 +222,7 @@ class TourScene {
     imageDetection = arObject->AddComponent<ImageDetection>();
     detectionManager = arObject->AddComponent<ARImageDetectionManager>();
     planeSpawner = arObject->AddComponent<SpawnPrefabOnPlane>();
+    planeSpawner->SetEnabled(false);  // switched on only with content to place
     planeManager = arObject->AddComponent<ARPlaneManager>();
   }
 
@@ -276,4 +282,4 @@ class TourScene {
   GameObject* compassObject_ = nullptr;
 };
 
-}  // namespace rada::testing
+}  // namespace rada::tourtest

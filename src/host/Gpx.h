@@ -1,0 +1,43 @@
+#pragma once
+// GPX 1.0 / 1.1 tracks for the scenario's `gpx` step: the track points of every track segment,
+// in file order, with their timestamps when the file has them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rada {
+
+struct GpxPoint {
+  double latitude = 0;         // degrees, -90 .. 90
+  double longitude = 0;        // degrees, -180 .. 180
+  std::optional<double> time;  // seconds since 1970-01-01 UTC
+  int line = 0;                // where the point is in the file, for messages
+};
+
+struct GpxTrack {
+  std::string file;  // the name messages use
+  std::vector<GpxPoint> points;
+
+  // Every point has a time, none is earlier than the one before, and the last is later than
+  // the first: the track can be replayed on its own clock.
+  bool HasUsableTimes() const;
+  // Seconds from the first point, by the file's clock; empty when !HasUsableTimes().
+  std::vector<double> Offsets() const;
+  // Seconds from the first point when walked at `speed` metres per second.
+  std::vector<double> WalkingOffsets(double speed) const;
+};
+
+// Reads a GPX document. A document that is not well-formed XML, that is not GPX, whose track
+// point lacks a valid lat or lon, or that has no track point at all, throws json::InputError
+// "FILE:LINE: message".
+GpxTrack ParseGpx(std::string_view text, const std::string& file);
+GpxTrack ReadGpx(const std::filesystem::path& path);
+
+// "2014-08-22T16:48:52Z", with optional fractional seconds and a "+03:00"-style offset, as
+// seconds since 1970-01-01 UTC; empty when the text is not such a time.
+std::optional<double> ParseGpxTime(std::string_view text);
+
+}  // namespace rada

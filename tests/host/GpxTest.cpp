@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "host/Device.h"
+#include "host/Gpx.h"
+#include "host/Json.h"
+#include "host/ScenarioSteps.h"
+#include "navigation/CompassBehaviour.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace rada::test {
+namespace {
+
+const std::string kData = RADA_TEST_DATA;
+
+std::string ErrorOf(std::string_view text) {
+  try {
+    ParseGpx(text, "walk.gpx");
+  } catch (const json::InputError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(Gpx, BadFilesNameFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case c : {
+           Case{"<gpx>\n<trk><trkseg>\n<trkpt lat=\"1\" lon=\"2\">\n</trkseg></trk></gpx>",
+                "walk.gpx:4: malformed XML: Start-end tags mismatch"},
+           Case{"<gpx version=\"1.1\">\n<wpt lat=\"1\" lon=\"2\"/>\n</gpx>",
+                "walk.gpx:1: the GPX file has no track points"},
+           Case{"<kml/>", "walk.gpx:1: expected a <gpx> document, got <kml>"},
+           Case{"<gpx><trk><trkseg>\n\n<trkpt lat=\"north\" lon=\"2\"/></trkseg></trk></gpx>",
+                "walk.gpx:3: a track point needs lat, a number of degrees from -90 to 90"},
+           Case{"<gpx><trk><trkseg>\n<trkpt lat=\"1\" lon=\"190\"/></trkseg></trk></gpx>",
+                "walk.gpx:2: a track point needs lon, a number of degrees from -180 to 180"},
+           Case{"<gpx><trk><trkseg>\n<trkpt lat=\"1\"/></trkseg></trk></gpx>",
+                "walk.gpx:2: a track point needs lon, a number of degrees from -180 to 180"},
+           Case{"", "walk.gpx:1: malformed XML: No document element found"},
+       }) {
+    EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;
+  }
+  EXPECT_THROW(ReadGpx(kData + "/gpx/missing.gpx"), json::InputError);
+}
+
+TEST(Gpx, Times) {
+  EXPECT_EQ(ParseGpxTime("1970-01-01T00:00:00Z"), 0.0);
+  EXPECT_EQ(ParseGpxTime("2014-08-22T16:48:52Z"), 1408726132.0);
+  EXPECT_EQ(ParseGpxTime("2014-08-22T18:48:52.5+02:00"), 1408726132.5);
+  EXPECT_EQ(ParseGpxTime("2014-08-22 16:48:52"), std::nullopt);
+  EXPECT_EQ(ParseGpxTime("2014-13-22T16:48:52Z"), std::nullopt);
+}
+
+TEST(Gpx, RecordedTracks) {
+  const GpxTrack walk = ReadGpx(kData + "/gpx/visnjan.gpx");
+  ASSERT_EQ(walk.points.size(), 413u);
+  EXPECT_TRUE(walk.HasUsableTimes());
+  EXPECT_DOUBLE_EQ(walk.points.front().latitude, 45.273245);
+  EXPECT_EQ(walk.points.front().line, 14);
+  EXPECT_GT(walk.Offsets().back(), 600);
+
+  const GpxTrack hike = ReadGpx(kData + "/gpx/Mojstrovka.gpx");
+  EXPECT_EQ(hike.points.size(), 184u);
+  EXPECT_FALSE(hike.HasUsableTimes());  // one timestamp on every point
+  const std::vector<double> t = hike.WalkingOffsets(1.4);
+  EXPECT_EQ(t.front(), 0);
+  for (size_t i = 1; i < t.size(); ++i) ASSERT_GE(t[i], t[i - 1]);
+}
+
+// Runs steps against a scene with the simulated device, as the scenario runner does.
+class StepSession : public Session {
+ public:
+  StepSession() : device_(DeviceOptions{}) {
+    device_.Attach(scene_);
+    scene_.SetDesktopTest(false);
+  }
+  Scene& scene() override { return scene_; }
+  bool running() const override { return true; }
+  Device& device() override { return device_; }
+  const std::filesystem::path& directory() const override { return dir_; }
+  const std::filesystem::path& dataDirectory() const override { return dir_; }
+  double time() const override { return time_; }
+  float frameTime() const override { return device_.frameTime(); }
+  void Fail(std::string message) override { failure = std::move(message); }
+  void QuitApplication() override {}
+  void StartApplication(const json::Value*) override {}
+  size_t logMark() const override { return 0; }
+  void SetLogMark(size_t) override {}
+
+  // Runs one step to its end, frame by frame; false when it took longer than `limit` seconds.
+  bool Run(std::string_view stepJson, double limit) {
+    StepRegistry r;
+    RegisterNavigationSteps(r);
+    const json::Value v = json::Parse(stepJson, "scenario.json");
+    const json::Member& m = v.AsObject().front();
+    const StepSource src{m.key, v, *m.value, dir_};
+    std::unique_ptr<ScenarioStep> step = (*r.Find(m.key))(src);
+    const double end = time_ + limit;
+    while (time_ < end) {
+      if (step->Tick(*this)) return true;
+      device_.BeforeFrame(scene_, frameTime());
+      scene_.Tick(frameTime());
+      device_.AfterFrame(scene_);
+      time_ += frameTime();
+    }
+    return false;
+  }
+
+  std::string failure;
+
+ private:
+  Scene scene_;
+  Device device_;
+  std::filesystem::path dir_ = kData;
+  double time_ = 0;
+};
+
+TEST(GpxReplay, PlaysTheTrackOnItsClockThroughTheGps) {
+  StepSession s;
+  GameObject* o = s.scene().CreateObject("Compass");
+  CompassBehaviour* compass = o->AddComponent<CompassBehaviour>();
+  s.scene().FinishLoading();
+  const GpxTrack track = ReadGpx(kData + "/gpx/visnjan.gpx");
+  const double duration = track.Offsets().back();
+
+  // Ten times faster, moved to Palamuse.
+  ASSERT_TRUE(
+      s.Run(R"({"gpx": {"file": "gpx/visnjan.gpx", "speedup": 10, "start": [58.68, 26.58]}})", duration / 10 + 1));
+  ASSERT_EQ(s.failure, "");
+  EXPECT_NEAR(s.time(), duration / 10, 0.1);
+  // About one fix a second, fewer where the walker stood still.
+  EXPECT_GT(s.device().location.fixesDelivered(), duration / 10 * 0.5);
+  EXPECT_LE(s.device().location.fixesDelivered(), duration / 10 + 2);
+  const double lastLat = 58.68 + track.points.back().latitude - track.points.front().latitude;
+  const double lastLon = 26.58 + track.points.back().longitude - track.points.front().longitude;
+  EXPECT_NEAR(s.device().location.playerPosition().x, lastLat, 1e-5);
+  EXPECT_NEAR(s.device().location.playerPosition().y, lastLon, 1e-5);
+  EXPECT_TRUE(compass->startTracking);
+  // The compass used the last fix; at ten times walking pace it lags the end by some metres.
+  const LocationFix fix = s.device().location.lastData();
+  EXPECT_EQ(compass->latitude, fix.latitude);
+  EXPECT_EQ(compass->longitude, fix.longitude);
+  EXPECT_LT(GroundDistanceMeters(Vec2(fix.latitude, fix.longitude), Vec2(lastLat, lastLon)), 30);
+}
+
+TEST(GpxReplay, UntimedTrackIsWalkedWithAWarning) {
+  StepSession s;
+  s.scene().FinishLoading();
+  const GpxTrack track = ReadGpx(kData + "/gpx/Mojstrovka.gpx");
+  const double walk = track.WalkingOffsets(2).back();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(s.Run(R"({"gpx": {"file": "gpx/Mojstrovka.gpx", "speed": 2}})", walk + 1));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Mojstrovka.gpx:"), std::string::npos) << err;
+  EXPECT_NE(err.find("timestamps are missing or do not increase; it is replayed at 2 m/s"), std::string::npos) << err;
+  EXPECT_NEAR(s.time(), walk, 0.5);  // the GPS model measures in 32-bit floats
+}
+
+TEST(WalkStep, WalksThePointsAtItsSpeedWithAFixAboutEverySecond) {
+  StepSession s;
+  s.scene().FinishLoading();
+  s.device().location.Start(3, 2);
+  ASSERT_TRUE(s.Run(R"({"gps": [58.68, 26.58]})", 1));
+  // 111 m north, then 58 m east.
+  ASSERT_TRUE(s.Run(R"({"walk": {"points": [[58.681, 26.58], [58.681, 26.581]], "speed": 2}})", 200));
+  const double metres = 111.19 + 57.9;
+  EXPECT_NEAR(s.time(), metres / 2, 0.2);
+  EXPECT_NEAR(s.device().location.fixesDelivered(), metres / 2, 3);
+  EXPECT_NEAR(s.device().location.lastData().latitude, 58.681, 1e-6);
+  EXPECT_NEAR(s.device().location.lastData().longitude, 26.581, 3e-5);
+}
+
+TEST(WalkStep, BadArgumentsNameTheirPlace) {
+  StepSession s;
+  struct Case {
+    const char* step;
+    const char* error;
+  };
+  for (const Case c : {
+           Case{R"({"walk": {"to": "Koolimaja", "speed": 0}})",
+                "speed (metres per second) must be above 0 and at most 1000, got 0"},
+           Case{R"({"walk": {"to": "Kool"}})", "no station \"Kool\"; the stations are Koolimaja"},
+           Case{R"({"walk": {"points": [[91, 0]]}})", "latitude must be from -90 to 90 degrees"},
+           Case{R"({"walk": {}})", "step \"walk\" needs either \"to\" (a station) or \"points\""},
+       }) {
+    try {
+      s.Run(c.step, 1);
+      ADD_FAILURE() << c.step << " was accepted";
+    } catch (const json::InputError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("scenario.json:1:", 0), 0u) << what;
+      EXPECT_NE(what.find(c.error), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(GpxReplay, AMalformedFileIsAnInputError) {
+  StepSession s;
+  EXPECT_THROW(s.Run(R"({"gpx": "gpx/README.md"})", 1), json::InputError);
+}
+
+}  // namespace
+}  // namespace rada::test

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ARService.h"
+#include "platform/Camera.h"
+#include "platform/Scene.h"
+
+namespace rada {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& file) {
+  std::ifstream in(std::string(RADA_TEST_DATA) + "/ar/" + file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Puts every image of its set into world-tracking configurations while its feature is on.
+class ImagesContributor : public ARConfigurationContributor {
+  RADA_COMPONENT(ImagesContributor)
+
+ public:
+  template <class Visit>
+  void Fields(Visit&) {}
+  std::shared_ptr<ARReferenceImageSet> images = std::make_shared<ARReferenceImageSet>();
+  void AmendConfiguration(ARConfiguration& config) override {
+    if (featureEnabled() && config.isWorldTracking()) config.detectionImages = images;
+  }
+  void OnFeatureEnabled() override { RequestConfigurationChange(); }
+  void OnFeatureDisabled() override { RequestConfigurationChange(); }
+};
+RADA_COMPONENT_IMPL(ImagesContributor)
+
+struct ARServiceTest : ::testing::Test {
+  ARServiceTest() {
+    scene.services().ar = &ar;
+    ar.Attach(scene);
+    GameObject* session = scene.CreateObject("AR Session");
+    manager = session->AddComponent<ARSession>();
+    scene.CreateObject("AR Camera", session)->AddComponent<Camera>();
+    contributor = scene.CreateObject("Detection")->AddComponent<ImagesContributor>();
+    contributor->images->Add(ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0.2f));
+    scene.FinishLoading();
+  }
+  SimARService ar;
+  Scene scene;
+  ARSession* manager = nullptr;
+  ImagesContributor* contributor = nullptr;
+};
+
+TEST_F(ARServiceTest, SessionNotificationDeliversTheExistingSessionAtOnce) {
+  std::vector<uint64_t> early;
+  ar.SubscribeSessionInitialized([&](const auto& s) { early.push_back(s->number()); });
+  EXPECT_TRUE(early.empty());
+  scene.Tick(1.0f / 30);  // the session manager starts its session
+  ASSERT_EQ(early, (std::vector<uint64_t>{1}));
+  std::vector<uint64_t> late;
+  ar.SubscribeSessionInitialized([&](const auto& s) { late.push_back(s->number()); });
+  EXPECT_EQ(late, (std::vector<uint64_t>{1}));
+  scene.Destroy(manager->gameObject());
+  scene.Tick(1.0f / 30);
+  EXPECT_EQ(ar.currentSession(), nullptr);
+  EXPECT_EQ(ar.sessions().front()->state(), ARTrackingSession::State::Ended);
+}
+
+TEST_F(ARServiceTest, DetectionNeedsTheImageInTheRunningConfigurationAndNotifiesNextFrame) {
+  scene.Tick(1.0f / 30);
+  auto session = ar.currentSession();
+  std::vector<std::string> added;
+  session->SubscribeAnchorsAdded([&](const std::vector<ARAnchor>& batch) {
+    for (const ARAnchor& a : batch) added.push_back(a.referenceImage ? a.referenceImage->name() : "(basic)");
+  });
+  ar.ShowPicture("init", Vec3(0, 1.5f, 0.5f), Quat(1, 0, 0, 0));
+  scene.Tick(1.0f / 30);
+  scene.Tick(1.0f / 30);
+  EXPECT_TRUE(added.empty()) << "the feature is off: no detection images";
+
+  contributor->SetFeatureEnabled(true);
+  ASSERT_NE(session->runConfiguration().detectionImages, nullptr);
+  scene.Tick(1.0f / 30);  // detected during this frame's session update
+  EXPECT_TRUE(added.empty()) << "notifications arrive in step 1 of the next frame";
+  scene.Tick(1.0f / 30);
+  EXPECT_EQ(added, (std::vector<std::string>{"init"}));
+}
+
+TEST_F(ARServiceTest, ChangeRequestedWhilePausedAppliesWhenRunning) {
+  scene.Tick(1.0f / 30);
+  auto session = ar.currentSession();
+  manager->SetEnabled(false);
+  EXPECT_EQ(session->state(), ARTrackingSession::State::Paused);
+  contributor->SetFeatureEnabled(true);
+  EXPECT_EQ(session->runConfiguration().detectionImages, nullptr);
+  manager->SetEnabled(true);
+  EXPECT_EQ(session->state(), ARTrackingSession::State::Running);
+  ASSERT_NE(session->runConfiguration().detectionImages, nullptr);
+  EXPECT_EQ(session->runConfiguration().detectionImages->size(), 1u);
+  EXPECT_EQ(session->baseConfiguration().detectionImages, nullptr);
+}
+
+TEST_F(ARServiceTest, HitTestFindsDetectedFloorOnly) {
+  ar.SetCameraPose(Vec3(0, 1.5f, 0), EulerToQuat(Vec3(90, 0, 0)));  // looking straight down
+  ar.AddSurface(0);
+  scene.Tick(1.0f / 30);
+  const ARFrame* frame = ar.currentSession()->currentFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->HitTest(1000, 1000, Vec2(500, 500), kARHitExistingPlane).empty()) << "detection is off";
+
+  ar.SetPlaneDetection(true);
+  scene.Tick(1.0f / 30);
+  frame = ar.currentSession()->currentFrame();
+  auto hits = frame->HitTest(1000, 1000, Vec2(500, 500), kARHitExistingPlane);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_NEAR(hits[0].distance, 1.5f, 1e-4f);
+  ASSERT_TRUE(hits[0].anchor);
+  EXPECT_EQ(hits[0].anchor->kind, ARAnchorKind::Plane);
+  EXPECT_TRUE(frame->HitTest(1000, 1000, Vec2(500, 500), kARHitFeaturePoint).empty());
+}
+
+TEST(ARReferenceImageTest, BuiltFromJpegBytesOrNamedError) {
+  auto image = ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0.2f);
+  EXPECT_EQ(image->name(), "init");
+  EXPECT_EQ(image->pixelWidth(), 64);
+  EXPECT_EQ(image->pixelHeight(), 64);
+  EXPECT_FLOAT_EQ(image->physicalWidth(), 0.2f);
+  for (const char* file : {"not-a-jpeg.jpg", "truncated.jpg"}) {
+    try {
+      ARReferenceImage::FromJpeg("Apteek", Bytes(file), 0.2f);
+      ADD_FAILURE() << file << " was taken for a picture";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("\"Apteek\""), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace rada
