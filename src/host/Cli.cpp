@@ -82,7 +82,7 @@ int Play(const PlayArgs& args) {
     std::string shownStation;
     if (!args.quiet) {
       runner.onProgress = [&](const ScenarioRunner& r) {
-        const std::string station = r.CurrentStation();
+        const std::string station = r.running() ? r.CurrentStation() : "(the application is closed)";
         const std::string line =
             "[" + std::to_string(static_cast<long long>(r.time())) + " s] " + (station.empty() ? "-" : station);
         if (tty) {
@@ -104,7 +104,7 @@ int Play(const PlayArgs& args) {
       }
     }
     if (result == RunResult::Failed) {
-      std::cerr << "rada: " << runner.failure() << '\n';
+      std::cerr << runner.failure() << '\n';
       return kExitFailed;
     }
     if (!args.quiet) std::cout << "The scenario ran to its end.\n";
@@ -112,6 +112,11 @@ int Play(const PlayArgs& args) {
   } catch (const json::InputError& e) {
     if (tty && !args.quiet) std::cout << '\n';
     std::cerr << e.what() << '\n';
+    return kExitBadInput;
+  } catch (const std::exception& e) {
+    // Anything else that stops the run (a file system error, say) is reported, not a crash.
+    if (tty && !args.quiet) std::cout << '\n';
+    std::cerr << "rada: the run stopped: " << e.what() << '\n';
     return kExitBadInput;
   }
 }

@@ -50,9 +50,7 @@ struct LogMatch {
   std::string text;
   bool contains = false;  // a part of a line rather than the whole line
 
-  bool Matches(const std::string& line) const {
-    return contains ? line.find(text) != std::string::npos : line == text;
-  }
+  bool Matches(const std::string& line) const { return contains ? line.find(text) != std::string::npos : line == text; }
   // "log line \"X\"" or "log line containing \"X\"".
   std::string Noun() const { return (contains ? "log line containing " : "log line ") + Quoted(text); }
 };
@@ -243,7 +241,8 @@ class ExpectStep final : public ScenarioStep {
         s.Fail(Quoted(spec_.name) + " has no text element on it or below it");
         return;
       }
-      if (text != *spec_.text) s.Fail("expected " + Quoted(spec_.name) + " to read " + Quoted(*spec_.text) + ", it reads " + Quoted(text));
+      if (text != *spec_.text)
+        s.Fail("expected " + Quoted(spec_.name) + " to read " + Quoted(*spec_.text) + ", it reads " + Quoted(text));
     }
   }
 
@@ -294,7 +293,8 @@ class ExpectStep final : public ScenarioStep {
       return;
     }
     if (!v->Equals(spec_.value)) {
-      s.Fail("expected store.json key " + Quoted(spec_.name) + " to be " + spec_.value.ToText() + ", it is " + v->ToText());
+      s.Fail("expected store.json key " + Quoted(spec_.name) + " to be " + spec_.value.ToText() + ", it is " +
+             v->ToText());
     }
   }
 
@@ -428,7 +428,8 @@ void RegisterCoreSteps(StepRegistry& r) {
       if (a.AsString() == "gained") return std::make_unique<FocusStep>(true);
       a.Fail("expected \"lost\" or \"gained\", got " + Quoted(a.AsString()));
     }
-    if (!a.IsBool()) a.Fail("expected \"lost\" or \"gained\" (or false / true), got " + std::string(json::TypeName(a.type())));
+    if (!a.IsBool())
+      a.Fail("expected \"lost\" or \"gained\" (or false / true), got " + std::string(json::TypeName(a.type())));
     return std::make_unique<FocusStep>(a.AsBool());
   });
   r.Add("quit", [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {

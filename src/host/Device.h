@@ -12,10 +12,10 @@
 
 #include "platform/CompassService.h"
 #include "platform/Culture.h"
-#include "platform/SimARService.h"
 #include "platform/Input.h"
 #include "platform/LocationService.h"
 #include "platform/Screen.h"
+#include "platform/SimARService.h"
 #include "platform/Storage.h"
 
 namespace rada {
@@ -23,10 +23,10 @@ namespace rada {
 class Scene;
 
 struct DeviceOptions {
-  float frameTime = 1.0f / 30.0f;  // seconds of simulated time per frame
-  uint64_t seed = 1;               // for scene.random(); the same seed replays the same run
+  float frameTime = 1.0f / 30.0f;       // seconds of simulated time per frame
+  uint64_t seed = 1;                    // for scene.random(); the same seed replays the same run
   std::filesystem::path dataDirectory;  // the persistent data folder
-  std::string culture = "et-EE";   // the phone's culture (number and date formats)
+  std::string culture = "et-EE";        // the phone's culture (number and date formats)
 };
 
 class Device {

@@ -29,7 +29,7 @@ class PathReader final : public FieldVisitor {
     const auto names = e.Names();
     const int32_t v = e.Get();
     Leaf(f, v >= 0 && static_cast<size_t>(v) < names.size() ? std::string(names[static_cast<size_t>(v)])
-                                                             : std::to_string(v));
+                                                            : std::to_string(v));
   }
   void VisitRecord(FieldInfo f, RecordField& r) override {
     if (f.name != head_ || rest_.empty() || result_) return;

@@ -23,8 +23,8 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Sprite& out, std::string& erro
   }
   if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
     png_image_free(&image);
-    error = "a PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-            " pixels is outside 1.." + std::to_string(kMaxSide);
+    error = "a PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels is outside 1.." +
+            std::to_string(kMaxSide);
     return false;
   }
   image.format = PNG_FORMAT_RGBA;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -65,9 +66,7 @@ Value& Value::operator=(const Value& o) {
 
 Value::~Value() = default;
 
-void Value::Fail(std::string_view message) const {
-  throw InputError(Where() + ": " + std::string(message));
-}
+void Value::Fail(std::string_view message) const { throw InputError(Where() + ": " + std::string(message)); }
 
 void Value::FailType(std::string_view expected) const {
   Fail("expected " + std::string(expected) + ", got " + std::string(TypeName(type_)));
@@ -145,9 +144,9 @@ void Value::ExpectOnlyKeys(std::initializer_list<std::string_view> allowed, std:
     if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
     std::string msg = "unknown key \"" + m.key + "\"";
     if (!what.empty()) msg += " " + std::string(what);
-    msg += " (known:";
-    for (std::string_view k : allowed) msg += " " + std::string(k);
-    msg += ")";
+    std::string known;
+    for (std::string_view k : allowed) known += (known.empty() ? "" : ", ") + std::string(k);
+    msg += " (known: " + (known.empty() ? std::string("none") : known) + ")";
     throw InputError(m.keyPosition.Where() + ": " + msg);
   }
 }
@@ -419,11 +418,11 @@ class Parser {
 
   void ExpectWord(std::string_view word) {
     const Position at = Here();
-    if (text_.substr(pos_, word.size()) != word) FailAt(at, "expected a JSON value (did you mean " + std::string(word) + "?)");
+    if (text_.substr(pos_, word.size()) != word)
+      FailAt(at, "expected a JSON value (did you mean " + std::string(word) + "?)");
     Advance(word.size());
     const char next = Peek();
-    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') ||
-        next == '_') {
+    if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') || next == '_') {
       FailAt(at, "expected a JSON value (did you mean " + std::string(word) + "?)");
     }
   }
@@ -590,7 +589,8 @@ class Parser {
             }
             Advance(2);
             const uint32_t lo = ParseHex4();
-            if (lo < 0xDC00 || lo > 0xDFFF) FailAt(esc, "a \\u escape of a high surrogate must be followed by a low surrogate");
+            if (lo < 0xDC00 || lo > 0xDFFF)
+              FailAt(esc, "a \\u escape of a high surrogate must be followed by a low surrogate");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             FailAt(esc, "a lone low surrogate in a \\u escape");
@@ -649,7 +649,8 @@ class Parser {
       const Position keyAt = Here();
       std::string key = ParseString();
       for (const Member& m : members) {
-        if (m.key == key) FailAt(keyAt, "duplicate key \"" + key + "\" (first at line " + std::to_string(m.keyPosition.line) + ")");
+        if (m.key == key)
+          FailAt(keyAt, "duplicate key \"" + key + "\" (first at line " + std::to_string(m.keyPosition.line) + ")");
       }
       SkipSpace();
       if (Peek() != ':') FailHere("expected ':' after the key \"" + key + "\", got " + Describe());
@@ -684,6 +685,8 @@ class Parser {
 Value Parse(std::string_view text, std::string file) { return Parser(text, std::move(file)).Document(); }
 
 Value ParseFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw InputError(path + ": is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InputError(path + ": cannot read the file");
   std::ostringstream ss;

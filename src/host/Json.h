@@ -73,9 +73,9 @@ class Value {
   // Typed reads; a value of another type fails with "expected X, got Y" at this value.
   bool AsBool() const;
   double AsNumber() const;
-  float AsFloat() const;            // also rejects values outside the float range
-  int64_t AsInteger() const;        // rejects fractions
-  int32_t AsInt32() const;          // rejects fractions and values outside 32 bits
+  float AsFloat() const;      // also rejects values outside the float range
+  int64_t AsInteger() const;  // rejects fractions
+  int32_t AsInt32() const;    // rejects fractions and values outside 32 bits
   const std::string& AsString() const;
   const std::vector<Value>& AsArray() const;
   const std::vector<Member>& AsObject() const;

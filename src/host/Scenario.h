@@ -12,7 +12,7 @@
 namespace rada {
 
 struct ScenarioEntry {
-  std::string name;       // the step's name, "wait"
+  std::string name;         // the step's name, "wait"
   json::Position position;  // where the step stands in the file
   std::unique_ptr<ScenarioStep> step;
 };

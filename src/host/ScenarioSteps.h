@@ -85,9 +85,9 @@ class ScenarioStep {
 
 // What a step factory is given: the step's object in the file and its argument.
 struct StepSource {
-  std::string_view name;              // the step's name, "wait"
-  const json::Value& step;            // {"wait": 2.5}
-  const json::Value& argument;        // 2.5
+  std::string_view name;                   // the step's name, "wait"
+  const json::Value& step;                 // {"wait": 2.5}
+  const json::Value& argument;             // 2.5
   const std::filesystem::path& directory;  // the scenario file's folder
 };
 

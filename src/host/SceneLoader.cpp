@@ -90,8 +90,7 @@ class SceneLoadPass {
   void ApplyPending();
   void ApplyOverride(const Value& entry);
 
-  GameObject* ResolveObject(const Value& at, const std::string& path, const GameObject* from,
-                            const std::string& about);
+  GameObject* ResolveObject(const Value& at, const std::string& path, const GameObject* from, const std::string& about);
   GameObject* ResolveTemplate(const Value& at, const std::string& name, const std::string& about);
   std::shared_ptr<Asset> FindAsset(std::string_view kind, const std::string& name) const {
     auto it = loader_.assets_.find(std::string(kind) + ":" + name);
@@ -171,8 +170,7 @@ class ValueApplier final : public FieldVisitor {
                                 std::string basePath) {
     return ValueApplier(pass, subject, &object, nullptr, std::move(basePath));
   }
-  static ValueApplier ForValue(SceneLoadPass& pass, const Subject& subject, const Value& value,
-                               std::string basePath) {
+  static ValueApplier ForValue(SceneLoadPass& pass, const Subject& subject, const Value& value, std::string basePath) {
     return ValueApplier(pass, subject, nullptr, &value, std::move(basePath));
   }
 
@@ -311,8 +309,7 @@ class ValueApplier final : public FieldVisitor {
   }
 
  private:
-  ValueApplier(SceneLoadPass& pass, const Subject& subject, const Value* object, const Value* single,
-               std::string base)
+  ValueApplier(SceneLoadPass& pass, const Subject& subject, const Value* object, const Value* single, std::string base)
       : pass_(pass), subject_(subject), object_(object), single_(single), base_(std::move(base)) {
     if (object_ != nullptr) object_->AsObject();
   }
@@ -335,9 +332,7 @@ class ValueApplier final : public FieldVisitor {
 
   std::string About() const { return subject_.Describe(path_); }
 
-  [[noreturn]] void Fail(const Value& at, const std::string& message) const {
-    FailAt(at.position(), About(), message);
-  }
+  [[noreturn]] void Fail(const Value& at, const std::string& message) const { FailAt(at.position(), About(), message); }
 
   const Value& Need(const Value& v, std::string_view key) const {
     const Value* found = v.Find(key);
@@ -350,7 +345,8 @@ class ValueApplier final : public FieldVisitor {
       if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
       std::string known;
       for (std::string_view k : allowed) known += (known.empty() ? "" : ", ") + std::string(k);
-      FailAt(m.keyPosition, About(), "unknown key " + Quoted(m.key) + " " + std::string(what) + " (keys: " + known + ")");
+      FailAt(m.keyPosition, About(),
+             "unknown key " + Quoted(m.key) + " " + std::string(what) + " (known: " + known + ")");
     }
   }
 
@@ -368,8 +364,23 @@ class ValueApplier final : public FieldVisitor {
     return static_cast<float>(d);
   }
 
+  // [x, y, ...], or {"x": ..., "y": ...} as the JSON save file writes vectors.
   void Vector(const Value& v, float* out, size_t n) const {
+    static constexpr const char* kAxes[4] = {"x", "y", "z", "w"};
     const std::string what = "an array of " + std::to_string(n) + " numbers";
+    if (v.IsObject()) {
+      for (const Member& m : v.AsObject()) {
+        bool known = false;
+        for (size_t i = 0; i < n; ++i) known = known || m.key == kAxes[i];
+        if (!known) FailAt(m.keyPosition, About(), "unknown key " + Quoted(m.key) + " in a vector");
+      }
+      for (size_t i = 0; i < n; ++i) {
+        const Value* axis = v.Find(kAxes[i]);
+        if (axis == nullptr) Fail(v, std::string("missing \"") + kAxes[i] + "\" in a vector");
+        out[i] = Float(*axis);
+      }
+      return;
+    }
     const auto& items = Expect(v, Type::Array, what).AsArray();
     if (items.size() != n) Fail(v, "expected " + what + ", got " + std::to_string(items.size()));
     for (size_t i = 0; i < n; ++i) out[i] = Float(items[i]);
@@ -517,8 +528,8 @@ class ValueApplier final : public FieldVisitor {
       if (ct != nullptr) {
         for (const auto& [name, o] : ct->operations) known += (known.empty() ? "" : ", ") + name;
       }
-      Fail(v, Quoted(type) + " has no operation " + Quoted(method) + " (operations: " + (known.empty() ? "none" : known) +
-                  ")");
+      Fail(v, Quoted(type) + " has no operation " + Quoted(method) +
+                  " (operations: " + (known.empty() ? "none" : known) + ")");
     }
     const auto& items = args.AsArray();
     const std::string call = type + "." + method;
@@ -663,7 +674,8 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
           found = true;
         }
       }
-      if (!found) FailAt(w->position(), about, "unknown wrap mode " + Quoted(w->AsString()) + " (one of: " + list + ")");
+      if (!found)
+        FailAt(w->position(), about, "unknown wrap mode " + Quoted(w->AsString()) + " (one of: " + list + ")");
     }
     asset = clip;
   } else {
@@ -676,7 +688,9 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
 void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool isTemplate) {
   if (!o.IsObject()) o.Fail("expected an object {\"name\": ...}, got " + GotText(o));
   const Value* nameField = o.Find("name");
-  if (nameField == nullptr) o.Fail(std::string(parent != nullptr ? "a child of " + Quoted(ObjectPath(*parent)) : "an object") + " needs a \"name\"");
+  if (nameField == nullptr)
+    o.Fail(std::string(parent != nullptr ? "a child of " + Quoted(ObjectPath(*parent)) : "an object") +
+           " needs a \"name\"");
   const Value& nameValue = *nameField;
   if (!nameValue.IsString()) nameValue.Fail("an object's name must be a string, got " + GotText(nameValue));
   const std::string& name = nameValue.AsString();
@@ -693,7 +707,8 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
     return v;
   };
   if (const Value* tag = o.Find("tag")) obj->SetTag(expect(*tag, Type::String, "tag", "a string").AsString());
-  if (const Value* active = o.Find("active")) obj->SetActive(expect(*active, Type::Bool, "active", "true or false").AsBool());
+  if (const Value* active = o.Find("active"))
+    obj->SetActive(expect(*active, Type::Bool, "active", "true or false").AsBool());
   auto vec3 = [&](const char* key, Vec3 fallback) {
     const Value* v = o.Find(key);
     if (v == nullptr) return fallback;
@@ -733,11 +748,13 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
       Component* raw = comp.get();
       obj->AttachComponent(std::move(comp));
       if (const Value* enabled = c.Find("enabled")) {
-        if (!enabled->IsBool()) FailAt(enabled->position(), componentAbout, "\"enabled\": expected true or false, got " + GotText(*enabled));
+        if (!enabled->IsBool())
+          FailAt(enabled->position(), componentAbout, "\"enabled\": expected true or false, got " + GotText(*enabled));
         raw->SetEnabled(enabled->AsBool());
       }
       if (const Value* fields = c.Find("fields")) {
-        if (!fields->IsObject()) FailAt(fields->position(), componentAbout, "\"fields\": expected an object, got " + GotText(*fields));
+        if (!fields->IsObject())
+          FailAt(fields->position(), componentAbout, "\"fields\": expected an object, got " + GotText(*fields));
         pending_.push_back(Pending{obj, raw, fields});
       }
     }
@@ -819,7 +836,9 @@ GameObject* SceneLoadPass::ResolveObject(const Value& at, const std::string& pat
       if (g->parent() == nullptr && g->name() == parts[0]) roots.push_back(g.get());
     }
   }
-  if (roots.empty()) FailAt(at.position(), about, "no object " + Quoted(parts[0]) + " at the top of the scene (path " + Quoted(path) + ")");
+  if (roots.empty())
+    FailAt(at.position(), about,
+           "no object " + Quoted(parts[0]) + " at the top of the scene (path " + Quoted(path) + ")");
   if (roots.size() > 1) ambiguous(roots);
   GameObject* g = roots[0];
   for (size_t i = 1; i < parts.size(); ++i) {
@@ -848,7 +867,8 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
   const Value* vv = entry.Find("value");
   const Value* ev = entry.Find("enabled");
   if (cv == nullptr) {
-    if (fv != nullptr || ev != nullptr) entry.Fail(subject.Describe("") + ": a field or enabled flag needs \"component\"");
+    if (fv != nullptr || ev != nullptr)
+      entry.Fail(subject.Describe("") + ": a field or enabled flag needs \"component\"");
     if (entry.Find("active") == nullptr) entry.Fail(subject.Describe("") + ": nothing to change");
     return;
   }

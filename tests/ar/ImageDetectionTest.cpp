@@ -103,6 +103,7 @@ TEST(ImageDetectionMarkers, BadPictureIsNamedAndTheOthersStillWork) {
 struct TourWithAR : ::testing::Test {
   TourWithAR() {
     tour.scene.services().ar = &ar;
+    tour.scene.services().screen = &screen;
     ar.Attach(tour.scene);
     session = tour.scene.CreateTemplate("AR Session");
     session->SetTag("ARSession");
@@ -119,6 +120,7 @@ struct TourWithAR : ::testing::Test {
     return n;
   }
   SimARService ar;
+  SimScreen screen;
   tourtest::TourScene tour;
   GameObject* session = nullptr;
 };
@@ -138,6 +140,53 @@ TEST_F(TourWithAR, StartMarkerStartsTheGameThenIsScanned) {
   // Once started, the start marker is a picture like any other.
   tour.imageDetection->OnAnchorsAdded({ImageAnchor("init", 5)});
   EXPECT_EQ(Count("Detected a marker. Gameplay enabled: True"), 1);
+}
+
+TEST_F(TourWithAR, StationPictureHidesTheInfoPanelAndPlacesItsContent) {
+  GameObject* info = tour.scene.CreateObject("Info panel");
+  tour.imageDetection->_locationInfoCanvas = info;
+  tour.imageDetection->_canGameStart = true;
+  tour.ArriveAt(3);  // Pastoraat: its content is placed at the marker
+  ARAnchor marker = ImageAnchor("Pastoraat", 9);
+  marker.transform = PoseMatrix(Vec3(4, 0, 4), EulerToQuat(Vec3(0, 90, 0)));
+  tour.imageDetection->OnAnchorsAdded({marker});
+  EXPECT_EQ(Count("Spawned a Content Pastoraat"), 1);
+  EXPECT_FALSE(info->activeSelf());
+  ASSERT_EQ(tour.arPrefabManager->_trackedObjects.size(), 1u);
+  EXPECT_NE(tour.arPrefabManager->_trackedObjects.begin()->first, marker.identifier);
+
+  // A second scan at the same station gives nothing to place; the panel stays as it is.
+  info->SetActive(true);
+  tour.imageDetection->OnAnchorsAdded({ImageAnchor("Pastoraat", 10)});
+  EXPECT_EQ(Count("Spawned a Content Pastoraat"), 1);
+  EXPECT_TRUE(info->activeSelf());
+  // Updates of the marker itself move nothing; updates of the manager's own anchor re-pose.
+  const int passes = static_cast<int>(tour.Lines().size());
+  tour.imageDetection->OnAnchorsUpdated({marker});
+  EXPECT_EQ(static_cast<int>(tour.Lines().size()), passes);
+  ARAnchor own = tour.arPrefabManager->anchors().begin()->second;
+  tour.imageDetection->OnAnchorsUpdated({own});
+  EXPECT_EQ(static_cast<int>(tour.Lines().size()), passes + 1);
+}
+
+TEST_F(TourWithAR, FocusChangesSaveUnlessTheKeyboardIsShown) {
+  std::filesystem::remove(tour.savePath());
+  screen.SetKeyboardVisible(true);
+  tour.scene.PostFocus(false);
+  tour.Tick();
+  EXPECT_FALSE(tour.saveExists());
+  EXPECT_TRUE(tour.arPrefabManager->_arSessionManager->enabled());
+
+  screen.SetKeyboardVisible(false);
+  tour.scene.PostFocus(false);
+  tour.Tick();
+  EXPECT_TRUE(tour.saveExists());
+  EXPECT_FALSE(tour.arPrefabManager->_arSessionManager->enabled());
+  std::filesystem::remove(tour.savePath());
+  tour.scene.PostFocus(true);
+  tour.Tick();
+  EXPECT_TRUE(tour.saveExists());
+  EXPECT_TRUE(tour.arPrefabManager->_arSessionManager->enabled());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "navigation/CompassBehaviour.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "tour/GameEventHandler.h"
 
 namespace rada::test {
 namespace {
@@ -175,6 +176,36 @@ TEST(WalkStep, WalksThePointsAtItsSpeedWithAFixAboutEverySecond) {
   EXPECT_NEAR(s.device().location.fixesDelivered(), metres / 2, 3);
   EXPECT_NEAR(s.device().location.lastData().latitude, 58.681, 1e-6);
   EXPECT_NEAR(s.device().location.lastData().longitude, 26.581, 3e-5);
+}
+
+TEST(WalkStep, ToAStationPassesItsRemainingWaypoints) {
+  StepSession s;
+  GameObject* o = s.scene().CreateObject("GameController");
+  GameEventHandler* table = o->AddComponent<GameEventHandler>();
+  table->SetEnabled(false);  // only its station table is used here
+  LocationAR kirik;
+  kirik.location.locationSelection = LocationSelection::Kirikuaed;
+  // A cleared waypoint, a waypoint 111 m north, and the station 58 m east of it.
+  *kirik.location.coordinates = {Vec2(0, 0), Vec2(58.681f, 26.58f), Vec2(58.681f, 26.581f)};
+  table->_locationMap.push_back(kirik);
+  s.scene().FinishLoading();
+  s.device().location.Start(3, 2);
+  ASSERT_TRUE(s.Run(R"({"gps": [58.68, 26.58]})", 1));
+
+  ASSERT_TRUE(s.Run(R"({"walk": {"to": "Kirikuaed", "next": true, "speed": 10}})", 100));
+  EXPECT_NEAR(s.time(), 11.1, 0.2);
+  EXPECT_NEAR(s.device().location.playerLatitude(), 58.681, 1e-6);
+  EXPECT_NEAR(s.device().location.playerLongitude(), 26.58, 1e-6);
+  const double before = s.time();
+  ASSERT_TRUE(s.Run(R"({"walk": {"to": "Kirikuaed", "speed": 10}})", 100));
+  EXPECT_NEAR(s.time() - before, 5.8, 0.2);  // through the waypoint (here already) to the station
+  EXPECT_NEAR(s.device().location.playerLongitude(), 26.581, 1e-6);
+
+  (*kirik.location.coordinates) = {Vec2(0, 0)};
+  s.Run(R"({"walk": {"to": "Kirikuaed"}})", 1);
+  EXPECT_EQ(s.failure, "every point of Kirikuaed has been passed; there is nowhere to walk to");
+  s.Run(R"({"walk": {"to": "Apteek"}})", 1);
+  EXPECT_EQ(s.failure, "the scene's station table has no coordinates for Apteek");
 }
 
 TEST(WalkStep, BadArgumentsNameTheirPlace) {

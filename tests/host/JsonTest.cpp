@@ -25,7 +25,7 @@ TEST(Json, ReadsValuesWithCommentsAndPositions) {
   EXPECT_EQ(v.Where(), "f.json:2:1");
   EXPECT_EQ(v.Get("name").Where(), "f.json:3:11");
   // After a multi-byte letter the column counts letters, not bytes.
-  EXPECT_EQ(v.Get("n").Where(), "f.json:3:56");
+  EXPECT_EQ(v.Get("n").Where(), "f.json:3:51");
 }
 
 TEST(Json, SyntaxErrorsSayWhere) {
@@ -44,7 +44,7 @@ TEST(Json, SyntaxErrorsSayWhere) {
       {"/* open", "t.json:1:1: unterminated /* comment"},
       {"[01]", "t.json:1:2: a number may not start with 0"},
       {"{} x", "t.json:1:4: unexpected 'x' after the end of the document"},
-      {"[\"\xC3\"]", "t.json:1:3: invalid UTF-8 (truncated sequence) in a string"},
+      {"[\"\xC3\"]", "t.json:1:3: invalid UTF-8 (byte 0xC3) in a string"},
       {"[\"\\ud800\"]", "t.json:1:3: a \\u escape of a high surrogate must be followed by a low surrogate"},
       {"[1e999]", "t.json:1:2: the number 1e999 is too large"},
   };
@@ -93,7 +93,7 @@ TEST(Json, TypedReadsFailAtTheValue) {
     v.ExpectOnlyKeys({"a", "b"}, "in a test");
     FAIL();
   } catch (const InputError& e) {
-    EXPECT_STREQ(e.what(), "t.json:1:22: unknown key \"c\" in a test (known: a b)");
+    EXPECT_STREQ(e.what(), "t.json:1:22: unknown key \"c\" in a test (known: a, b)");
   }
 }
 

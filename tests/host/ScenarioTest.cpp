@@ -136,7 +136,8 @@ TEST_F(ScenarioTest, FailuresNameTheStepAndWhatWasSeen) {
        "t.json:1:12: step 1 (until): no log line \"Run 9\" within 0.5 s; the last line was \"Run 1\""},
       {R"j({"wait": 0.1}, {"expect": {"hud": "Bell", "text": "Tere"}})j",
        "t.json:1:27: step 2 (expect): expected \"Bell\" to read \"Tere\", it reads \"Helista\""},
-      {R"j({"press": "Locked"})j", "t.json:1:12: step 1 (press): the button \"Locked\" is hidden; a tap cannot reach it"},
+      {R"j({"press": "Locked"})j",
+       "t.json:1:12: step 1 (press): the button \"Locked\" is hidden; a tap cannot reach it"},
       {R"j({"press": "Nowhere"})j",
        "t.json:1:12: step 1 (press): no HUD element \"Nowhere\" (neither a reference field of the UIController nor an "
        "object)"},
@@ -206,8 +207,7 @@ TEST_F(ScenarioTest, BadScenariosAreRejectedBeforeAnythingRuns) {
     const char* message;
   };
   const Case cases[] = {
-      {R"j({"steps": [{"jump": 1}]})j",
-       "t.json:1:13: unknown step \"jump\" (steps: "},
+      {R"j({"steps": [{"jump": 1}]})j", "t.json:1:13: unknown step \"jump\" (steps: "},
       {R"j({"steps": [{"wait": -1}]})j", "t.json:1:21: a wait must be 0 or more seconds, got -1"},
       {R"j({"steps": [{"wait": 1, "press": "x"}]})j",
        "t.json:1:12: a step is an object with exactly one key, the step's name; this one has 2"},
@@ -216,7 +216,7 @@ TEST_F(ScenarioTest, BadScenariosAreRejectedBeforeAnythingRuns) {
       {R"j({"steps": [{"expect": {"file": "../etc/passwd"}}]})j",
        "t.json:1:32: a file name may not leave the data folder, got \"../etc/passwd\""},
       {R"j({"steps": [{"focus": "maybe"}]})j", "t.json:1:22: expected \"lost\" or \"gained\", got \"maybe\""},
-      {R"j({"stpes": []})j", "t.json:1:2: unknown key \"stpes\" in a scenario (known: description set steps)"},
+      {R"j({"stpes": []})j", "t.json:1:2: unknown key \"stpes\" in a scenario (known: description, set, steps)"},
   };
   for (const Case& c : cases) {
     try {

@@ -115,7 +115,7 @@ TEST_F(SceneLoaderTest, SetsEveryKindOfField) {
       {"name": "Holder", "tag": "GameController", "position": [1, 2, 3], "rotation": [0, 90, 0],
        "components": [{"type": "LoaderProbe", "fields": {
         "flag": true, "count": -7, "speed": 1.5, "label": "Võta Pitsu", "point": [58.9, 26.3],
-        "offset": [0, 1, 2], "tint": "#FF000080", "wrap": "PingPong", "target": "Canvas/Title",
+        "offset": {"x": 0, "y": 1, "z": 2}, "tint": "#FF000080", "wrap": "PingPong", "target": "Canvas/Title",
         "caption": "Title", "spawn": "Thing", "picture": "kirik", "voice": "hello",
         "stops": [{"name": "a", "points": [[1, 2], [3, 4]]}, {"name": "b", "order": 2}],
         "extra": null, "_secret": 42
@@ -309,11 +309,12 @@ TEST_F(SceneLoaderTest, ErrorTable) {
        "s.json:1:54: audio asset \"x\": the length must be 0 or more seconds, got -1"},
       {R"j({"objects": [{"name": "A/B"}]})j",
        "s.json:1:23: an object name must not be empty nor contain '/', got \"A/B\""},
-      {R"j({"objects": [{"name": "A", "tag": 3}]})j", "s.json:1:35: object \"A\": \"tag\": expected a string, got a "
-                                                    "number (3)"},
+      {R"j({"objects": [{"name": "A", "tag": 3}]})j",
+       "s.json:1:35: object \"A\": \"tag\": expected a string, got a "
+       "number (3)"},
       {R"j({"objects": [{"name": "A", "colour": 3}]})j",
-       "s.json:1:28: unknown key \"colour\" in object \"A\" (known: name tag active position rotation scale "
-       "components children)"},
+       "s.json:1:28: unknown key \"colour\" in object \"A\" (known: name, tag, active, position, rotation, "
+       "scale, components, children)"},
       {R"j({"include": ["nothere.json"]})j",
        "s.json:1:14: cannot read the included fragment \"" RADA_TEST_DATA "/scene-doc/nothere.json\""},
   };

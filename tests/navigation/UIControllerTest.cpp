@@ -46,22 +46,24 @@ TEST_F(UIControllerTest, ToggleUIVariants) {
 }
 
 TEST_F(UIControllerTest, InnerPanelTogglesShowButNeverHideTheLocationPanel) {
-  using Toggle = void (UIController::*)(bool);
   struct Case {
-    Toggle toggle;
-    GameObject* Hud::*panel;
+    void (*toggle)(UIController&, bool);
+    GameObject* panel;
   };
-  for (const Case c : {Case{&UIController::ToggleLocationText, &Hud::locationInfo},
-                       Case{&UIController::ToggleNextLocationButton, &Hud::nextButton},
-                       Case{&UIController::ToggleNextLocationNavigation, &Hud::nextNavigation}}) {
-    GameObject* panel = hud.*c.panel;
+  const Case cases[] = {
+      {[](UIController& u, bool v) { u.ToggleLocationText(v); }, hud.locationInfo},
+      {[](UIController& u, bool v) { u.ToggleNextLocationButton(v); }, hud.nextButton},
+      {[](UIController& u, bool v) { u.ToggleNextLocationNavigation(v); }, hud.nextNavigation},
+  };
+  for (const Case& c : cases) {
+    GameObject* panel = c.panel;
     SCOPED_TRACE(panel->name());
     hud.location->SetActive(true);
-    (ui->*c.toggle)(false);
+    c.toggle(*ui, false);
     EXPECT_TRUE(hud.location->activeSelf());
     EXPECT_FALSE(panel->activeSelf());
     hud.location->SetActive(false);
-    (ui->*c.toggle)(true);
+    c.toggle(*ui, true);
     EXPECT_TRUE(hud.location->activeSelf());
     EXPECT_TRUE(panel->activeInHierarchy());
   }

@@ -89,7 +89,7 @@ TEST(JsonFields, FloatsUseTheShortestTextThatReadsBack) {
     const std::string text = WritePublicFieldsJson(r);
     Record back;
     ReadPublicFieldsJson(back, text);
-        EXPECT_EQ(back.seconds, v) << text;
+    EXPECT_EQ(back.seconds, v) << text;
   }
   Record r;
   r.seconds = 0.1f;

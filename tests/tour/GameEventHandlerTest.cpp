@@ -124,6 +124,22 @@ TEST_F(EventsFixture, StationMissingFromTheTableRaisesEvenWhenRefused) {
   }
 }
 
+TEST_F(EventsFixture, MissingStationIsLoggedAsAnErrorAndTheFrameGoesOn) {
+  t.ArriveAt(3);
+  t.nav->currentLocation.locationSelection = static_cast<LocationSelection>(42);
+  bool after = false;
+  t.scene.PostEvent([&] {
+    t.events->HandleARMarkerScan();
+    after = true;
+  });
+  const float total = t.timer->_totalElapsedTime;
+  t.Tick();
+  EXPECT_FALSE(after);
+  EXPECT_EQ(t.Lines(LogLevel::Error), std::vector<std::string>{"No such location"});
+  EXPECT_GT(t.timer->_totalElapsedTime, total);  // the rest of the frame ran
+  EXPECT_EQ(t.events->_lastImageDetectionLocation, -1);
+}
+
 TEST_F(EventsFixture, EndOfActivityOffersTheNextButton) {
   t.ArriveAt(4);
   t.events->HandleARMarkerScan();

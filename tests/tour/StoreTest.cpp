@@ -250,21 +250,33 @@ TEST(Store, SurvivesBeingKilledWhileSaving) {
   const std::string path = folder.path() + "/store.json";
   WriteFile(path, SaveText(1, 0));
   std::mt19937 random(20261223);
-  std::uniform_int_distribution<int> delayMicros(0, 15000);
+  std::uniform_int_distribution<int> delayMicros(0, 5000);
   int roundsThatWrote = 0;
   for (int round = 0; round < 200; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(ready[0]);
       TourScene t;
       t.scene.SetPersistentDataPath(folder.path());
       t.timer->SetEnabled(false);
       t.Start();
       for (int i = 1;; ++i) {
-        t.timer->_totalElapsedTime = static_cast<float>(round * 100000 + i);
+        t.timer->_totalElapsedTime = static_cast<float>(round * 1000 + i);
         t.store->SaveState();
+        if (i == 1) {
+          // The parent's clock starts once this round's first state is on disk.
+          const char byte = 1;
+          if (write(ready[1], &byte, 1) != 1) _exit(3);
+        }
       }
     }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
     usleep(static_cast<useconds_t>(delayMicros(random)));
     kill(child, SIGKILL);
     int status = 0;
@@ -276,10 +288,10 @@ TEST(Store, SurvivesBeingKilledWhileSaving) {
     ASSERT_TRUE(j.contains("totalElapsedTime")) << text;
     const float total = j["totalElapsedTime"].get<float>();
     EXPECT_EQ(text, SaveText(1, total)) << "round " << round;
-    if (total > static_cast<float>(round * 100000)) ++roundsThatWrote;
+    if (total > static_cast<float>(round * 1000)) ++roundsThatWrote;
   }
-  // Most children got as far as their own saves, so the kills did land among writes.
-  EXPECT_GT(roundsThatWrote, 100);
+  // Every child got as far as its own saves, so the kills landed among writes.
+  EXPECT_EQ(roundsThatWrote, 200);
 }
 
 }  // namespace
