@@ -188,7 +188,7 @@ class PressStep final : public ScenarioStep {
 class ExpectStep final : public ScenarioStep {
  public:
   enum class Kind { Hud, Log, File, Store };
-  struct Spec {
+  struct Check {
     Kind kind = Kind::Hud;
     std::string name;  // element, file or store key
     std::optional<bool> visible;
@@ -198,10 +198,10 @@ class ExpectStep final : public ScenarioStep {
     bool present = true;  // file: it exists (false: it does not)
     Value value;          // store: the key's expected value
   };
-  explicit ExpectStep(Spec spec) : spec_(std::move(spec)) {}
+  explicit ExpectStep(Check check) : check_(std::move(check)) {}
 
   bool Tick(Session& s) override {
-    switch (spec_.kind) {
+    switch (check_.kind) {
       case Kind::Hud:
         CheckHud(s);
         return true;
@@ -225,24 +225,24 @@ class ExpectStep final : public ScenarioStep {
       return;
     }
     std::string error;
-    GameObject* o = Hud::Find(s.scene(), spec_.name, error);
+    GameObject* o = Hud::Find(s.scene(), check_.name, error);
     if (o == nullptr) {
       s.Fail(error);
       return;
     }
-    if (spec_.visible && Hud::Shown(*o) != *spec_.visible) {
-      s.Fail("expected " + Quoted(spec_.name) + " to be " + (*spec_.visible ? "shown" : "hidden") + ", it is " +
-             (*spec_.visible ? "hidden" : "shown"));
+    if (check_.visible && Hud::Shown(*o) != *check_.visible) {
+      s.Fail("expected " + Quoted(check_.name) + " to be " + (*check_.visible ? "shown" : "hidden") + ", it is " +
+             (*check_.visible ? "hidden" : "shown"));
       return;
     }
-    if (spec_.text) {
+    if (check_.text) {
       std::string text;
       if (!Hud::TextOf(*o, text)) {
-        s.Fail(Quoted(spec_.name) + " has no text element on it or below it");
+        s.Fail(Quoted(check_.name) + " has no text element on it or below it");
         return;
       }
-      if (text != *spec_.text)
-        s.Fail("expected " + Quoted(spec_.name) + " to read " + Quoted(*spec_.text) + ", it reads " + Quoted(text));
+      if (text != *check_.text)
+        s.Fail("expected " + Quoted(check_.name) + " to read " + Quoted(*check_.text) + ", it reads " + Quoted(text));
     }
   }
 
@@ -250,24 +250,24 @@ class ExpectStep final : public ScenarioStep {
     const auto& lines = s.scene().log().lines();
     bool found = false;
     for (const LogLine& l : lines) {
-      if (spec_.log.Matches(l.text)) {
+      if (check_.log.Matches(l.text)) {
         found = true;
         break;
       }
     }
-    if (found == spec_.seen) return;
-    if (spec_.seen) {
-      s.Fail("expected a " + spec_.log.Noun() + "; " + LastLine(s.scene()));
+    if (found == check_.seen) return;
+    if (check_.seen) {
+      s.Fail("expected a " + check_.log.Noun() + "; " + LastLine(s.scene()));
     } else {
-      s.Fail("expected no " + spec_.log.Noun() + ", but one was written");
+      s.Fail("expected no " + check_.log.Noun() + ", but one was written");
     }
   }
 
   void CheckFile(Session& s) {
     std::error_code ec;
-    const bool exists = std::filesystem::exists(s.dataDirectory() / spec_.name, ec);
-    if (exists == spec_.present) return;
-    s.Fail("expected the file " + Quoted(spec_.name) + " to be " + (spec_.present ? "present" : "absent") +
+    const bool exists = std::filesystem::exists(s.dataDirectory() / check_.name, ec);
+    if (exists == check_.present) return;
+    s.Fail("expected the file " + Quoted(check_.name) + " to be " + (check_.present ? "present" : "absent") +
            " in the data folder, it is " + (exists ? "present" : "absent"));
   }
 
@@ -275,7 +275,7 @@ class ExpectStep final : public ScenarioStep {
     const std::filesystem::path path = s.dataDirectory() / "store.json";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      s.Fail("expected store.json to hold " + Quoted(spec_.name) + ", but there is no store.json");
+      s.Fail("expected store.json to hold " + Quoted(check_.name) + ", but there is no store.json");
       return;
     }
     std::ostringstream text;
@@ -287,18 +287,18 @@ class ExpectStep final : public ScenarioStep {
       s.Fail(std::string("store.json is not valid JSON: ") + e.what());
       return;
     }
-    const Value* v = doc.IsObject() ? doc.Find(spec_.name) : nullptr;
+    const Value* v = doc.IsObject() ? doc.Find(check_.name) : nullptr;
     if (v == nullptr) {
-      s.Fail("store.json has no key " + Quoted(spec_.name));
+      s.Fail("store.json has no key " + Quoted(check_.name));
       return;
     }
-    if (!v->Equals(spec_.value)) {
-      s.Fail("expected store.json key " + Quoted(spec_.name) + " to be " + spec_.value.ToText() + ", it is " +
+    if (!v->Equals(check_.value)) {
+      s.Fail("expected store.json key " + Quoted(check_.name) + " to be " + check_.value.ToText() + ", it is " +
              v->ToText());
     }
   }
 
-  Spec spec_;
+  Check check_;
 };
 
 // ---- focus, quit, start ----
@@ -370,34 +370,35 @@ std::unique_ptr<ScenarioStep> MakeUntil(const StepSource& src) {
 std::unique_ptr<ScenarioStep> MakeExpect(const StepSource& src) {
   const Value& a = src.argument;
   if (!a.IsObject()) a.Fail("expected {\"hud\": ...}, {\"log\": ...}, {\"file\": ...} or {\"store\": ...}");
-  ExpectStep::Spec spec;
+  ExpectStep::Check check;
   if (const Value* h = a.Find("hud")) {
     a.ExpectOnlyKeys({"hud", "visible", "text"}, "in step \"expect\" of a HUD element");
-    spec.kind = ExpectStep::Kind::Hud;
-    spec.name = h->AsString();
-    if (const Value* v = a.Find("visible")) spec.visible = v->AsBool();
-    if (const Value* t = a.Find("text")) spec.text = t->AsString();
-    if (!spec.visible && !spec.text) a.Fail("say what to expect of " + Quoted(spec.name) + ": \"visible\" or \"text\"");
+    check.kind = ExpectStep::Kind::Hud;
+    check.name = h->AsString();
+    if (const Value* v = a.Find("visible")) check.visible = v->AsBool();
+    if (const Value* t = a.Find("text")) check.text = t->AsString();
+    if (!check.visible && !check.text)
+      a.Fail("say what to expect of " + Quoted(check.name) + ": \"visible\" or \"text\"");
   } else if (a.Find("log") != nullptr || a.Find("logContains") != nullptr) {
     a.ExpectOnlyKeys({"log", "logContains", "seen"}, "in step \"expect\" of a log line");
     if (a.Find("log") != nullptr && a.Find("logContains") != nullptr) a.Fail("give either \"log\" or \"logContains\"");
-    spec.kind = ExpectStep::Kind::Log;
-    spec.log = ReadLogMatch(a);
-    if (const Value* v = a.Find("seen")) spec.seen = v->AsBool();
+    check.kind = ExpectStep::Kind::Log;
+    check.log = ReadLogMatch(a);
+    if (const Value* v = a.Find("seen")) check.seen = v->AsBool();
   } else if (const Value* f = a.Find("file")) {
     a.ExpectOnlyKeys({"file", "present"}, "in step \"expect\" of a file");
-    spec.kind = ExpectStep::Kind::File;
-    spec.name = ReadDataPath(*f);
-    if (const Value* p = a.Find("present")) spec.present = p->AsBool();
+    check.kind = ExpectStep::Kind::File;
+    check.name = ReadDataPath(*f);
+    if (const Value* p = a.Find("present")) check.present = p->AsBool();
   } else if (const Value* k = a.Find("store")) {
     a.ExpectOnlyKeys({"store", "value"}, "in step \"expect\" of a store.json key");
-    spec.kind = ExpectStep::Kind::Store;
-    spec.name = k->AsString();
-    spec.value = a.Get("value");
+    check.kind = ExpectStep::Kind::Store;
+    check.name = k->AsString();
+    check.value = a.Get("value");
   } else {
     a.Fail("\"expect\" needs one of \"hud\", \"log\", \"logContains\", \"file\", \"store\"");
   }
-  return std::make_unique<ExpectStep>(std::move(spec));
+  return std::make_unique<ExpectStep>(std::move(check));
 }
 
 }  // namespace

@@ -9,13 +9,12 @@
 namespace rada {
 namespace {
 
-// The demo's tour fragment together with the AR fragment whose content templates it names.
+// The demo scene as the player gets it.
 struct DemoTour : ::testing::Test {
   Scene scene;
   void SetUp() override {
     SceneLoader loader(ComponentRegistry::Global());
-    loader.LoadText(scene, R"({"include": ["tour.json", "ar.json"]})", "demo-tour-test.json",
-                    std::string(RADA_SOURCE_DIR) + "/scenes/village");
+    loader.LoadFile(scene, std::string(RADA_SOURCE_DIR) + "/scenes/village");
   }
   template <class T>
   T* On(const std::string& path) {
