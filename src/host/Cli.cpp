@@ -11,6 +11,7 @@
 
 #include "host/Hud.h"
 #include "host/Json.h"
+#include "host/EndScreenReport.h"
 #include "host/Registration.h"
 #include "host/Scenario.h"
 #include "host/ScenarioRunner.h"
@@ -80,8 +81,19 @@ int Play(const PlayArgs& args) {
     Scenario scenario = Scenario::LoadFile(scenarioFile);
     ScenarioRunner runner(options, ComponentRegistry::Global());
     std::string shownStation;
+    bool endShown = false;
+    // Prints the end screen once, in the first report after it has appeared.
+    auto reportEndScreen = [&](ScenarioRunner& r) {
+      std::vector<std::string> lines;
+      if (endShown || !r.running() || !ReadEndScreen(r.scene(), lines)) return;
+      endShown = true;
+      if (tty) std::cout << "\r\033[K";
+      std::cout << "The end screen shows:\n";
+      for (const std::string& l : lines) std::cout << "  " << l << '\n';
+    };
     if (!args.quiet) {
-      runner.onProgress = [&](const ScenarioRunner& r) {
+      runner.onProgress = [&](ScenarioRunner& r) {
+        reportEndScreen(r);
         const std::string station = r.running() ? r.CurrentStation() : "(the application is closed)";
         const std::string line =
             "[" + std::to_string(static_cast<long long>(r.time())) + " s] " + (station.empty() ? "-" : station);
@@ -95,6 +107,7 @@ int Play(const PlayArgs& args) {
     }
     const RunResult result = runner.Run(scenario);
     if (!args.quiet) {
+      reportEndScreen(runner);
       if (tty) std::cout << '\n';
       std::cout << "At the end (" << runner.time() << " s of simulated time), the HUD shows:\n";
       if (runner.running()) {

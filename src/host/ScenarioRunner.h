@@ -46,7 +46,7 @@ class ScenarioRunner final : public Session {
   // "FILE:LINE:COL: step N (name): what was expected, what was seen"
   const std::string& failure() const { return failure_; }
   // Called about once per second of simulated time and at every change of station.
-  std::function<void(const ScenarioRunner&)> onProgress;
+  std::function<void(ScenarioRunner&)> onProgress;
 
   // The current station's name and number ("Kirikuaed (3)"); empty when unknown.
   std::string CurrentStation() const;
