@@ -9,9 +9,9 @@
 #include <iostream>
 #include <string>
 
+#include "host/EndScreenReport.h"
 #include "host/Hud.h"
 #include "host/Json.h"
-#include "host/EndScreenReport.h"
 #include "host/Registration.h"
 #include "host/Scenario.h"
 #include "host/ScenarioRunner.h"

@@ -9,6 +9,7 @@
 #include "navigation/CompassBehaviour.h"
 #include "navigation/UIController.h"
 #include "platform/ARPlaneManager.h"
+#include "platform/Required.h"
 #include "platform/Scene.h"
 #include "tour/EndScreenController.h"
 #include "tour/LocationNavigationHandler.h"
@@ -48,30 +49,31 @@ std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
   if (_lastImageDetectionLocation >= route.currentLocationIndex) return std::nullopt;
 
   _lastImageDetectionLocation = route.currentLocationIndex;
-  _UI->ToggleLocationText(false);
-  _timer->UpdateState(Timer::CurrentlyDoing::AtLocation);
+  Required(_UI, *this, "_UI").ToggleLocationText(false);
+  Required(_timer, *this, "_timer").UpdateState(Timer::CurrentlyDoing::AtLocation);
 
   switch (entry.location.locationSelection) {
     case LocationSelection::Koolimaja:
-      if (_planeObjectSpawner->enabled()) return std::nullopt;
-      _timer->Reset();
-      _timer->SetEnabled(true);
-      _planeObjectSpawner->_tutorialText = "Otsi köster üles!";
-      _planeObjectSpawner->_arObject = entry.arObject;
-      _planeObjectSpawner->SetEnabled(true);
+      if (Required(_planeObjectSpawner, *this, "_planeObjectSpawner").enabled()) return std::nullopt;
+      Required(_timer, *this, "_timer").Reset();
+      Required(_timer, *this, "_timer").SetEnabled(true);
+      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._tutorialText = "Otsi köster üles!";
+      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._arObject = entry.arObject;
+      Required(_planeObjectSpawner, *this, "_planeObjectSpawner").SetEnabled(true);
       return std::nullopt;
     case LocationSelection::Õpetaja_Lauri_tuba:
-      if (_planeObjectSpawner->enabled()) return std::nullopt;
-      _planeObjectSpawner->_tutorialText = "Õpetaja Lauril on sulle midagi öelda!";
-      _planeObjectSpawner->_arObject = entry.arObject;
-      _planeObjectSpawner->SetEnabled(true);
+      if (Required(_planeObjectSpawner, *this, "_planeObjectSpawner").enabled()) return std::nullopt;
+      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._tutorialText =
+          "Õpetaja Lauril on sulle midagi öelda!";
+      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._arObject = entry.arObject;
+      Required(_planeObjectSpawner, *this, "_planeObjectSpawner").SetEnabled(true);
       return std::nullopt;
     case LocationSelection::Kirikuaed:
       // Placed directly, without an anchor, and not owned by the AR object manager.
       if (const GameObject* prefab = entry.arObject.prefab.get()) scene().Instantiate(*prefab);
       return std::nullopt;
     case LocationSelection::Viru_veski:
-      _timer->_inAHaste = true;
+      Required(_timer, *this, "_timer")._inAHaste = true;
       return entry.arObject;
     case LocationSelection::Pastoraat:
     case LocationSelection::Apteek:
@@ -90,19 +92,19 @@ void GameEventHandler::EndLocationActivity() {
   Debug().Log("Activity ended at " + ToString(route.currentLocation.locationSelection));
   if (route.currentLocationIndex == static_cast<int32_t>(route.activeLocations.size())) {
     Debug().Log("No activities left");
-    _UI->SetNextLocationButtonText("Võta Pitsu");
+    Required(_UI, *this, "_UI").SetNextLocationButtonText("Võta Pitsu");
   }
-  _UI->ToggleLocationText(false);
-  _UI->ToggleTutorialText(false);
-  _UI->ToggleNextLocationButton(true);
-  _UI->ToggleHelpButton(true);
+  Required(_UI, *this, "_UI").ToggleLocationText(false);
+  Required(_UI, *this, "_UI").ToggleTutorialText(false);
+  Required(_UI, *this, "_UI").ToggleNextLocationButton(true);
+  Required(_UI, *this, "_UI").ToggleHelpButton(true);
 }
 
 void GameEventHandler::SkipLocation() {
   // The start point cannot be skipped: the start marker begins the game there.
-  if (_locationNavigationHandler->currentLocationIndex == 1) return;
+  if (Required(_locationNavigationHandler, *this, "_locationNavigationHandler").currentLocationIndex == 1) return;
   Debug().Log("Skipping location");
-  _timer->_penalty += kSkipPenalty;
+  Required(_timer, *this, "_timer")._penalty += kSkipPenalty;
   EndLocationActivity();
 }
 
@@ -111,8 +113,8 @@ void GameEventHandler::ResetLocation() {
   if (!route.currentlyAtLocation) return;
   Debug().Log("Restarting location activity");
   _lastImageDetectionLocation = route.currentLocationIndex - 1;
-  _arPrefabManager->RestartARSession();
-  _UI->ToggleUI(false, false);
+  Required(_arPrefabManager, *this, "_arPrefabManager").RestartARSession();
+  Required(_UI, *this, "_UI").ToggleUI(false, false);
   route.ReachedDestination();
   if (auto* monologue = GetComponent<InnerMonologueHandler>()) monologue->SetEnabled(false);
   if (_planeObjectSpawner) _planeObjectSpawner->SetEnabled(false);

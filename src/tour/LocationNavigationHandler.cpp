@@ -9,6 +9,7 @@
 #include "ar/SpawnPrefabOnPlane.h"
 #include "navigation/CompassBehaviour.h"
 #include "navigation/UIController.h"
+#include "platform/Required.h"
 #include "platform/Scene.h"
 #include "tour/GameEventHandler.h"
 #include "tour/Store.h"
@@ -17,6 +18,12 @@
 namespace rada {
 
 RADA_COMPONENT_IMPL(LocationNavigationHandler)
+
+UIController& LocationNavigationHandler::UI() const { return Required(_UI, *this, "_UI"); }
+
+CompassBehaviour& LocationNavigationHandler::Compass() const {
+  return Required(_compassBehaviour, *this, "_compassBehaviour (the CompassBehaviour on _compass)");
+}
 
 void LocationNavigationHandler::Start() {
   _compassBehaviour = _compass ? _compass->GetComponent<CompassBehaviour>() : nullptr;
@@ -30,8 +37,8 @@ void LocationNavigationHandler::Start() {
   _timer = GetComponent<Timer>();
   const auto* events = GetComponent<GameEventHandler>();
 
-  _UI->ToggleNextLocationNavigation(false);
-  _UI->ToggleLocation(false);
+  UI().ToggleNextLocationNavigation(false);
+  UI().ToggleLocation(false);
   activeLocations.clear();
   if (events != nullptr) activeLocations = events->_locationMap;
 }
@@ -51,7 +58,7 @@ void LocationNavigationHandler::Update() {
   }
   // A waypoint: say so, and clear it so that guidance moves on to the nearest point left. The
   // compass picks the next point only on the next fix, so until then this repeats each frame.
-  _UI->SetLocationText("Veidi on veel minna!", 6);
+  UI().SetLocationText("Veidi on veel minna!", 6);
   if (heading >= 0 && heading < count) (*points)[static_cast<size_t>(heading)] = Vec2(0, 0);
 }
 
@@ -65,7 +72,7 @@ void LocationNavigationHandler::NavigateToNextDestination(bool skipMonologue) {
     return;
   }
   Debug().Log("Navigate to next destination");
-  _timer->UpdateState(Timer::CurrentlyDoing::NavigatingSlow);
+  Required(_timer, *this, "_timer").UpdateState(Timer::CurrentlyDoing::NavigatingSlow);
 
   std::optional<LocationSelection> previous;
   size_t next = 0;
@@ -85,17 +92,17 @@ void LocationNavigationHandler::NavigateToNextDestination(bool skipMonologue) {
 
   if (auto* store = GetComponent<Store>()) store->SaveState();
 
-  _compassBehaviour->targetCoordinates = currentLocation.coordinates;
+  Compass().targetCoordinates = currentLocation.coordinates;
   // The jump to the new target is not walking.
-  _compassBehaviour->_isNewLocation = true;
+  Compass()._isNewLocation = true;
 
   if (_imageDetection) _imageDetection->SetEnabled(false);
   if (_planeSpawner) _planeSpawner->SetEnabled(false);
   if (_arPrefabManager) _arPrefabManager->ClearARObjects();
 
-  _UI->ToggleLocationText(false);
-  _UI->ToggleNextLocationButton(false);
-  _UI->SetNextLocation(ToString(currentLocation.locationSelection), currentLocation.address, currentLocation.image);
+  UI().ToggleLocationText(false);
+  UI().ToggleNextLocationButton(false);
+  UI().SetNextLocation(ToString(currentLocation.locationSelection), currentLocation.address, currentLocation.image);
 
   if (skipMonologue || !_innerMonologue || !_innerMonologue->ShouldInitPostLocationActivity(previous)) {
     NavigateToNextDestinationPost();
@@ -103,10 +110,10 @@ void LocationNavigationHandler::NavigateToNextDestination(bool skipMonologue) {
 }
 
 void LocationNavigationHandler::NavigateToNextDestinationPost() {
-  _UI->ToggleCompass(true);
-  _UI->ToggleNextLocationNavigation(true);
-  _UI->ToggleTutorialText(false);
-  _compassBehaviour->SetEnabled(true);
+  UI().ToggleCompass(true);
+  UI().ToggleNextLocationNavigation(true);
+  UI().ToggleTutorialText(false);
+  Compass().SetEnabled(true);
   currentlyAtLocation = false;
   if (auto* events = GetComponent<GameEventHandler>()) events->DisableUnnecessaryFunctionalities();
 }
@@ -114,12 +121,12 @@ void LocationNavigationHandler::NavigateToNextDestinationPost() {
 void LocationNavigationHandler::ReachedDestination() {
   Debug().Log("Reached destination " + ToString(currentLocation.locationSelection));
   currentlyAtLocation = true;
-  _UI->ToggleCompass(false);
-  _UI->ToggleNextLocationButton(false);
-  _UI->ToggleMapWrapper(false);
-  _UI->ToggleHelpButton(true);
-  _UI->ToggleLocationText(true);
-  _UI->SetLocationText(currentLocation.flavorText);
+  UI().ToggleCompass(false);
+  UI().ToggleNextLocationButton(false);
+  UI().ToggleMapWrapper(false);
+  UI().ToggleHelpButton(true);
+  UI().ToggleLocationText(true);
+  UI().SetLocationText(currentLocation.flavorText);
   if (_imageDetection) _imageDetection->SetEnabled(true);
   if (auto* events = GetComponent<GameEventHandler>()) events->DisableUnnecessaryFunctionalities();
 }

@@ -62,6 +62,11 @@ class LocationNavigationHandler : public Component {
   void NavigateToNextDestination(bool skipMonologue);
   void NavigateToNextDestinationPost();
   void ReachedDestination();
+
+ private:
+  // The partners the handler cannot work without; unset, they stop the call with a message.
+  UIController& UI() const;
+  CompassBehaviour& Compass() const;
 };
 
 }  // namespace rada

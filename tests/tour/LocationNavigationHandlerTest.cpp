@@ -186,3 +186,20 @@ TEST_F(NavigationFixture, EmptyAddressAndNoPictureHideTheirLines) {
 
 }  // namespace
 }  // namespace rada
+
+namespace rada::tourtest {
+namespace {
+
+// A scene whose compass reference is not set is bad scene data: the first navigation step stops
+// with a message naming the handler and the field, and the frames go on.
+TEST(NavigationWiring, MissingCompassIsReportedNotACrash) {
+  TourScene t;
+  t.nav->_compass = nullptr;
+  t.Start();
+  t.Tick(3);
+  EXPECT_TRUE(t.scene.log().Contains(
+      "LocationNavigationHandler on GameController: _compassBehaviour (the CompassBehaviour on _compass) is not set"));
+}
+
+}  // namespace
+}  // namespace rada::tourtest
