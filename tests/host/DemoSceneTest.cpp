@@ -1,10 +1,17 @@
-// The demo tour loads and its demo scenario runs to its end.
+// The demo tour loads and its demo scenario, the whole walk, runs to its end: its log is the
+// checked-in golden playthrough, line for line. After a deliberate change of behaviour, rerun
+// with RADA_UPDATE_GOLDEN=1 and review the difference of tests/data/golden/demo.log.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "host/EndScreenReport.h"
 #include "host/Hud.h"
 #include "host/Scenario.h"
 #include "host/ScenarioRunner.h"
@@ -25,6 +32,8 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   RunOptions options;
   options.scene = village;
   options.dataDirectory = data;
+  fs::create_directories(data);
+  options.logFile = (data / "demo.log").string();
   Scenario scenario = Scenario::LoadFile(village / "demo.scenario.json");
   ScenarioRunner runner(options, ComponentRegistry::Global());
   ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
@@ -34,6 +43,43 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
     EXPECT_NE(runner.scene().FindWithTag(tag), nullptr) << tag;
   }
   EXPECT_FALSE(Hud::VisibleTexts(runner.scene()).empty());
+
+  // The end screen is up with its texts and the four rated aspects; the save file is gone.
+  std::vector<std::string> end;
+  ASSERT_TRUE(ReadEndScreen(runner.scene(), end));
+  ASSERT_EQ(end.size(), 6u);
+  EXPECT_EQ(end[0].rfind("Sinus peitub ", 0), 0u) << end[0];
+  EXPECT_EQ(end[1].rfind("Läbisid kokku ", 0), 0u) << end[1];
+  EXPECT_FALSE(fs::exists(data / "store.json"));
+
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const fs::path golden = fs::path(RADA_TEST_DATA) / "golden" / "demo.log";
+  // The data folder's path is the machine's; the golden log names it DATA.
+  std::string log = read(data / "demo.log");
+  for (size_t at = 0; (at = log.find(data.string(), at)) != std::string::npos;)
+    log.replace(at, data.string().size(), "DATA");
+  if (std::getenv("RADA_UPDATE_GOLDEN") != nullptr) {
+    fs::create_directories(golden.parent_path());
+    std::ofstream(golden, std::ios::binary) << log;
+  }
+  const std::string expected = read(golden);
+  ASSERT_FALSE(expected.empty()) << "no golden log at " << golden;
+  // Compare line by line, so that a difference names its line.
+  std::istringstream a(log), b(expected);
+  std::string la, lb;
+  int line = 0;
+  while (true) {
+    const bool ga = static_cast<bool>(std::getline(a, la));
+    const bool gb = static_cast<bool>(std::getline(b, lb));
+    ++line;
+    if (!ga && !gb) break;
+    ASSERT_EQ(la, lb) << "demo.log differs from the golden playthrough at line " << line;
+  }
   fs::remove_all(data);
 }
 
