@@ -11,29 +11,12 @@
 #include <fstream>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "host/Registration.h"
 #include "host/Scenario.h"
 #include "host/ScenarioRunner.h"
 #include "host/ScenarioSteps.h"
 #include "platform/ComponentRegistry.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-// The replaced operator new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace rada {
 
@@ -56,12 +39,12 @@ class MeasureStep final : public ScenarioStep {
   explicit MeasureStep(Measure& m) : m_(m) {}
   bool Tick(Session&) override {
     if (m_.seen == m_.warmup) {
-      m_.allocations = g_allocations.load();
+      m_.allocations = bench::AllocationCount();
       m_.start = std::chrono::steady_clock::now();
     }
     if (m_.seen == m_.warmup + m_.frames) {
       m_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_.start).count();
-      m_.allocations = g_allocations.load() - m_.allocations;
+      m_.allocations = bench::AllocationCount() - m_.allocations;
       return true;
     }
     ++m_.seen;

@@ -7,25 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "platform/Scene.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-// The replaced operator new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace rada {
 
@@ -52,13 +35,12 @@ static void BM_Frame(benchmark::State& state) {
   }
   scene.FinishLoading();
   scene.Tick(1.0f / 30);  // start steps
-  const long before = g_allocations.load();
+  const long before = bench::AllocationCount();
   for (auto _ : state) scene.Tick(1.0f / 30);
-  const long allocs = g_allocations.load() - before;
+  const long allocs = bench::AllocationCount() - before;
   const double steps = static_cast<double>(objects) * perObject;
-  state.counters["ns_per_step"] =
-      benchmark::Counter(steps * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_step"] = benchmark::Counter(steps * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Frame)

@@ -63,15 +63,18 @@ void Animation::StartState(State& s) {
   scene().trace().Log(fmt::format("animation {}: play {} ({:.2f} s)", gameObject()->name(), s.name, s.clip->length));
 }
 
-void Animation::CrossFade(std::string name, float fadeLength) {
+Animation::State* Animation::FindOrWarn(std::string_view name) {
   AddDesignerClips();
-  State* target = Find(name);
-  if (target == nullptr) {
-    if (gameObject() != nullptr) {
-      Debug().Warning(fmt::format("Animation {}: no clip named {}", gameObject()->name(), name));
-    }
-    return;
+  State* s = Find(name);
+  if (s == nullptr && gameObject() != nullptr) {
+    Debug().Warning(fmt::format("Animation {}: no clip named {}", gameObject()->name(), name));
   }
+  return s;
+}
+
+void Animation::CrossFade(std::string name, float fadeLength) {
+  State* target = FindOrWarn(name);
+  if (target == nullptr) return;
   // A fade of no length (or a NaN from bad data) is a cut.
   const bool cut = !(fadeLength > 0);
   for (State& s : states_) {
@@ -110,14 +113,8 @@ void Animation::Play() {
 }
 
 void Animation::Play(std::string name) {
-  AddDesignerClips();
-  State* target = Find(name);
-  if (target == nullptr) {
-    if (gameObject() != nullptr) {
-      Debug().Warning(fmt::format("Animation {}: no clip named {}", gameObject()->name(), name));
-    }
-    return;
-  }
+  State* target = FindOrWarn(name);
+  if (target == nullptr) return;
   for (State& s : states_) {
     if (&s == target) continue;
     s.playing = false;

@@ -65,6 +65,8 @@ class Animation : public Component {
   void AddDesignerClips();
   State* Find(std::string_view name);
   const State* Find(std::string_view name) const;
+  // The state of a clip by name, after taking in the designer's clips; warns when there is none.
+  State* FindOrWarn(std::string_view name);
   void StartState(State& s);
   static bool Loops(const AnimationClip& c);
 
