@@ -20,6 +20,23 @@ namespace rada {
 
 RADA_COMPONENT_IMPL(GameEventHandler)
 
+UIController& GameEventHandler::UI() const { return Required(_UI, *this, "_UI"); }
+Timer& GameEventHandler::ActivityTimer() const { return Required(_timer, *this, "_timer"); }
+SpawnPrefabOnPlane& GameEventHandler::Spawner() const {
+  return Required(_planeObjectSpawner, *this, "_planeObjectSpawner");
+}
+LocationNavigationHandler& GameEventHandler::Route() const {
+  return Required(_locationNavigationHandler, *this, "_locationNavigationHandler");
+}
+
+// The plane spawner reads both fields at the moment it is switched on.
+void GameEventHandler::PlaceOnPlane(const std::string& tutorialText, const ARObject& arObject) {
+  SpawnPrefabOnPlane& spawner = Spawner();
+  spawner._tutorialText = tutorialText;
+  spawner._arObject = arObject;
+  spawner.SetEnabled(true);
+}
+
 void GameEventHandler::Start() {
   if (GameObject* ar = scene().FindWithTag("AR")) {
     _imageDetection = ar->GetComponent<ARImageDetectionManager>();
@@ -42,38 +59,33 @@ LocationAR GameEventHandler::GetLocationAR(const Location& location) const {
 }
 
 std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
-  LocationNavigationHandler& route = *_locationNavigationHandler;
+  LocationNavigationHandler& route = Route();
   // The lookup comes first, so a station missing from the table fails even on a refused scan.
   const LocationAR entry = GetLocationAR(route.currentLocation);
   if (!route.currentlyAtLocation) return std::nullopt;
   if (_lastImageDetectionLocation >= route.currentLocationIndex) return std::nullopt;
 
   _lastImageDetectionLocation = route.currentLocationIndex;
-  Required(_UI, *this, "_UI").ToggleLocationText(false);
-  Required(_timer, *this, "_timer").UpdateState(Timer::CurrentlyDoing::AtLocation);
+  UI().ToggleLocationText(false);
+  ActivityTimer().UpdateState(Timer::CurrentlyDoing::AtLocation);
 
   switch (entry.location.locationSelection) {
     case LocationSelection::Koolimaja:
-      if (Required(_planeObjectSpawner, *this, "_planeObjectSpawner").enabled()) return std::nullopt;
-      Required(_timer, *this, "_timer").Reset();
-      Required(_timer, *this, "_timer").SetEnabled(true);
-      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._tutorialText = "Otsi köster üles!";
-      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._arObject = entry.arObject;
-      Required(_planeObjectSpawner, *this, "_planeObjectSpawner").SetEnabled(true);
+      if (Spawner().enabled()) return std::nullopt;
+      ActivityTimer().Reset();
+      ActivityTimer().SetEnabled(true);
+      PlaceOnPlane("Otsi köster üles!", entry.arObject);
       return std::nullopt;
     case LocationSelection::Õpetaja_Lauri_tuba:
-      if (Required(_planeObjectSpawner, *this, "_planeObjectSpawner").enabled()) return std::nullopt;
-      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._tutorialText =
-          "Õpetaja Lauril on sulle midagi öelda!";
-      Required(_planeObjectSpawner, *this, "_planeObjectSpawner")._arObject = entry.arObject;
-      Required(_planeObjectSpawner, *this, "_planeObjectSpawner").SetEnabled(true);
+      if (Spawner().enabled()) return std::nullopt;
+      PlaceOnPlane("Õpetaja Lauril on sulle midagi öelda!", entry.arObject);
       return std::nullopt;
     case LocationSelection::Kirikuaed:
       // Placed directly, without an anchor, and not owned by the AR object manager.
       if (const GameObject* prefab = entry.arObject.prefab.get()) scene().Instantiate(*prefab);
       return std::nullopt;
     case LocationSelection::Viru_veski:
-      Required(_timer, *this, "_timer")._inAHaste = true;
+      ActivityTimer()._inAHaste = true;
       return entry.arObject;
     case LocationSelection::Pastoraat:
     case LocationSelection::Apteek:
@@ -88,33 +100,33 @@ std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
 }
 
 void GameEventHandler::EndLocationActivity() {
-  LocationNavigationHandler& route = *_locationNavigationHandler;
+  LocationNavigationHandler& route = Route();
   Debug().Log("Activity ended at " + ToString(route.currentLocation.locationSelection));
   if (route.currentLocationIndex == static_cast<int32_t>(route.activeLocations.size())) {
     Debug().Log("No activities left");
-    Required(_UI, *this, "_UI").SetNextLocationButtonText("Võta Pitsu");
+    UI().SetNextLocationButtonText("Võta Pitsu");
   }
-  Required(_UI, *this, "_UI").ToggleLocationText(false);
-  Required(_UI, *this, "_UI").ToggleTutorialText(false);
-  Required(_UI, *this, "_UI").ToggleNextLocationButton(true);
-  Required(_UI, *this, "_UI").ToggleHelpButton(true);
+  UI().ToggleLocationText(false);
+  UI().ToggleTutorialText(false);
+  UI().ToggleNextLocationButton(true);
+  UI().ToggleHelpButton(true);
 }
 
 void GameEventHandler::SkipLocation() {
   // The start point cannot be skipped: the start marker begins the game there.
-  if (Required(_locationNavigationHandler, *this, "_locationNavigationHandler").currentLocationIndex == 1) return;
+  if (Route().currentLocationIndex == 1) return;
   Debug().Log("Skipping location");
-  Required(_timer, *this, "_timer")._penalty += kSkipPenalty;
+  ActivityTimer()._penalty += kSkipPenalty;
   EndLocationActivity();
 }
 
 void GameEventHandler::ResetLocation() {
-  LocationNavigationHandler& route = *_locationNavigationHandler;
+  LocationNavigationHandler& route = Route();
   if (!route.currentlyAtLocation) return;
   Debug().Log("Restarting location activity");
   _lastImageDetectionLocation = route.currentLocationIndex - 1;
   Required(_arPrefabManager, *this, "_arPrefabManager").RestartARSession();
-  Required(_UI, *this, "_UI").ToggleUI(false, false);
+  UI().ToggleUI(false, false);
   route.ReachedDestination();
   if (auto* monologue = GetComponent<InnerMonologueHandler>()) monologue->SetEnabled(false);
   if (_planeObjectSpawner) _planeObjectSpawner->SetEnabled(false);

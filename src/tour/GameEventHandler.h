@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -65,6 +66,13 @@ class GameEventHandler : public Component {
  private:
   // The station-table entry of `location`; throws "No such location" when it has none.
   LocationAR GetLocationAR(const Location& location) const;
+  // Hands the plane spawner its work and switches it on.
+  void PlaceOnPlane(const std::string& tutorialText, const ARObject& arObject);
+  // The partners the handler cannot work without; unset, they stop the call with a message.
+  UIController& UI() const;
+  Timer& ActivityTimer() const;
+  SpawnPrefabOnPlane& Spawner() const;
+  LocationNavigationHandler& Route() const;
 };
 
 }  // namespace rada
