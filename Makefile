@@ -14,8 +14,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The demo scenario walks the tour from its start, so it plays on a data folder of its own, fresh
+# each time: a save left by an earlier, interrupted run would resume in the middle of the route.
 play: build
-	@$(BUILD)/rada play
+	@rm -rf $(BUILD)/play-data
+	@$(BUILD)/rada play --data-dir $(BUILD)/play-data
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
