@@ -1,0 +1,7 @@
+#include "platform/CanvasGroup.h"
+
+namespace rada {
+
+RADA_COMPONENT_IMPL(CanvasGroup)
+
+}  // namespace rada

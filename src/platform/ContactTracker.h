@@ -1,0 +1,35 @@
+#pragma once
+// Contacts between box colliders.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace rada {
+
+class BoxCollider;
+class Entity;
+class Scene;
+
+// A component beside a collider that wants to hear when another collider begins to touch a
+// collider on its object. Delivered with the frame's events, to enabled components on active
+// objects.
+class IContactHandler {
+ public:
+  virtual ~IContactHandler() = default;
+  virtual void OnContactEnter(BoxCollider& other) = 0;
+};
+
+// Finds colliders that began to touch since the last step and queues a contact event for
+// each such pair; a pair that parts and touches again makes a new contact. The host owns one
+// and steps it before each frame, after it has moved the bodies of its world.
+class ContactTracker {
+ public:
+  void Step(Scene& scene);
+
+ private:
+  using Pair = std::pair<std::weak_ptr<Entity>, std::weak_ptr<Entity>>;
+  std::vector<Pair> touching_;
+};
+
+}  // namespace rada

@@ -1,0 +1,7 @@
+#include "platform/Image.h"
+
+namespace rada {
+
+RADA_COMPONENT_IMPL(Image)
+
+}  // namespace rada
