@@ -1,0 +1,108 @@
+// Whole walks of the demo tour through the scenario runner, in-process on a fresh data folder
+// each time. Reports how many seconds of simulated time pass per second of wall time
+// (sim_s_per_wall_s) and the microseconds of one frame, for
+//  - the demo scenario (scenes/village/demo.scenario.json): start marker, every station's
+//    picture and AR content, the end screen;
+//  - a walk by GPS only: a saved game resumed at station 2, walked to every station in turn,
+//    each skipped through the help menu without showing a picture, to the last button press.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/Registration.h"
+#include "host/Scenario.h"
+#include "host/ScenarioRunner.h"
+#include "host/ScenarioSteps.h"
+#include "platform/ComponentRegistry.h"
+
+namespace rada {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kVillage = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+
+// A game saved on the way from the start point to station 2, as the game writes it.
+constexpr const char* kSavedAtKoolimaja =
+    R"({"totalElapsedTime":0,"timeSpentNavigatingSlow":0,"timeSpentNavigationFast":0,)"
+    R"("timeSpentAtLocations":0,"timeSpentInGame":0,"currentlyDoing":0,"inAHaste":false,"penalty":0,)"
+    R"("metersWalked":0,"currentLocationIndex":2,"currentlyAtLocation":false,"hasGameEnded":false})";
+
+std::string GpsWalkScenario() {
+  const char* stations[] = {"Koolimaja",     "Pastoraat",          "Kirikuaed",  "Apteek",      "Pagariäri",
+                            "Tuvikese_pood", "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"};
+  std::string s = R"({"steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
+  for (const std::string station : stations) {
+    s += R"(, {"walk": {"to": ")" + station + R"("}})";
+    s += R"(, {"until": {"log": "Reached destination )" + station + R"(", "timeout": 60}})";
+    s += R"(, {"press": "_helpButton"}, {"until": {"shown": "SkipButton", "timeout": 2}}, {"press": "SkipButton"})";
+    s += R"(, {"until": {"log": "Activity ended at )" + station + R"(", "timeout": 5}})";
+    s += R"(, {"press": "_nextLocationButton"})";
+  }
+  s += R"(, {"until": {"log": "User ended the game", "timeout": 5}}]})";
+  return s;
+}
+
+// Runs a fresh copy of the scenario per iteration; `prepare` fills the data folder first.
+template <class Load, class Prepare>
+void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare prepare) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  const fs::path data = fs::temp_directory_path() / folder;
+  double simulated = 0;
+  double wall = 0;
+  double frames = 0;
+  for (auto _ : state) {
+    fs::remove_all(data);
+    fs::create_directories(data);
+    prepare(data);
+    Scenario scenario = load(data);
+    RunOptions options;
+    options.scene = kVillage;
+    options.dataDirectory = data;
+    ScenarioRunner runner(options, ComponentRegistry::Global());
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = runner.Run(scenario);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result != RunResult::Completed) {
+      state.SkipWithError(runner.failure().c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+    wall += seconds;
+    simulated += runner.time();
+    frames += static_cast<double>(runner.frames());
+  }
+  fs::remove_all(data);
+  if (wall > 0) {
+    state.counters["sim_s_per_wall_s"] = simulated / wall;
+    state.counters["us_per_frame"] = wall * 1e6 / frames;
+    state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
+  }
+}
+
+void BM_DemoScenario(benchmark::State& state) {
+  RunWalk(
+      state, "rada-bench-demo-walk",
+      [](const fs::path&) { return Scenario::LoadFile(kVillage / "demo.scenario.json"); }, [](const fs::path&) {});
+}
+BENCHMARK(BM_DemoScenario)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GpsOnlyWalk(benchmark::State& state) {
+  const std::string text = GpsWalkScenario();
+  RunWalk(
+      state, "rada-bench-gps-walk", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
+      [](const fs::path& data) { std::ofstream(data / "store.json") << kSavedAtKoolimaja; });
+}
+BENCHMARK(BM_GpsOnlyWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace rada
+
+BENCHMARK_MAIN();

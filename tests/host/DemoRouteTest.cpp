@@ -1,0 +1,189 @@
+// Walks of the demo tour played by `rada play` as a user runs it: a saved game resumed at
+// station 2 and walked on by GPS or by recorded GPX tracks, and a tour closed halfway and
+// finished after a restart. Each checks the exit code, the log file's lines in order, the save
+// file and what the console prints at the end.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/Json.h"
+
+namespace rada {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game saved on the way from the start point to Koolimaja, as the game writes it: the start
+// marker was scanned 35.5 s in, and the player has walked 40 m since.
+constexpr const char* kSavedAtKoolimaja =
+    R"({"totalElapsedTime":35.5,"timeSpentNavigatingSlow":35.5,"timeSpentNavigationFast":0,)"
+    R"("timeSpentAtLocations":0,"timeSpentInGame":0,"currentlyDoing":0,"inAHaste":false,"penalty":0,)"
+    R"("metersWalked":40,"currentLocationIndex":2,"currentlyAtLocation":false,"hasGameEnded":false})";
+
+struct DemoRouteTest : ::testing::Test {
+  fs::path dir;
+  std::string out;
+  std::string err;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("rada-demo-route-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path data() const { return dir / "data"; }
+
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Plays a scenario of scenes/village/scenarios on the demo scene; returns the exit code.
+  int Play(const std::string& scenario) {
+    const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+    const std::string cmd = std::string(RADA_BINARY) + " play --scene " + village.string() + " --scenario " +
+                            (village / "scenarios" / scenario).string() + " --data-dir " + data().string() + " --log " +
+                            (dir / "log.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
+                            (dir / "err.txt").string();
+    const int status = std::system(cmd.c_str());
+    out = Read(dir / "out.txt");
+    err = Read(dir / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The texts of the log file's lines ("SECONDS<TAB>LEVEL<TAB>TEXT"), in order.
+  std::vector<std::string> Log() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Read(dir / "log.txt"));
+    for (std::string line; std::getline(in, line);) {
+      const size_t level = line.find('\t');
+      const size_t text = level == std::string::npos ? level : line.find('\t', level + 1);
+      lines.push_back(text == std::string::npos ? line : line.substr(text + 1));
+    }
+    return lines;
+  }
+
+  // The stations named by "Reached destination " lines, in order.
+  std::vector<std::string> Reached() const {
+    const std::string prefix = "Reached destination ";
+    std::vector<std::string> stations;
+    for (const std::string& line : Log()) {
+      if (line.rfind(prefix, 0) == 0) stations.push_back(line.substr(prefix.size()));
+    }
+    return stations;
+  }
+
+  json::Value Store() const { return json::ParseFile((data() / "store.json").string()); }
+};
+
+// Index of the first line at or after `from` that starts with `prefix`; the log's size if none.
+size_t FindLine(const std::vector<std::string>& log, const std::string& prefix, size_t from = 0) {
+  for (size_t i = from; i < log.size(); ++i) {
+    if (log[i].rfind(prefix, 0) == 0) return i;
+  }
+  return log.size();
+}
+
+// A saved game resumed on its way to station 2, walked on by GPS, one GPX track per leg, or
+// one GPX track past all three stations at once.
+TEST_F(DemoRouteTest, ASavedGameResumesAtKoolimajaAndWalksOn) {
+  struct Case {
+    const char* scenario;
+    std::vector<std::string> reached;
+    int savedStation;  // currentLocationIndex in store.json after the run
+  };
+  const std::vector<std::string> all = {"Koolimaja", "Pastoraat", "Kirikuaed"};
+  for (const Case& c :
+       {Case{"resume-at-koolimaja.scenario.json", all, 5}, Case{"resume-gpx-legs.scenario.json", all, 5},
+        // The route waits at Koolimaja for its activity: the other two are passed by.
+        Case{"resume-gpx-whole.scenario.json", {"Koolimaja"}, 2}}) {
+    SCOPED_TRACE(c.scenario);
+    fs::remove_all(data());
+    fs::create_directories(data());
+    std::ofstream(data() / "store.json") << kSavedAtKoolimaja;
+
+    ASSERT_EQ(Play(c.scenario), 0) << err;
+    // Nothing on the standard error: the tracks replay on their own timestamps.
+    EXPECT_EQ(err, "");
+    EXPECT_NE(out.find("The scenario ran to its end."), std::string::npos) << out;
+
+    // The save is loaded as it was written, and the first step goes toward the saved station.
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "Savedata location: " + (data() / "store.json").string());
+    EXPECT_EQ(log[1], std::string("LOADED: ") + kSavedAtKoolimaja);
+    EXPECT_EQ(log[2], "Navigate to next destination");
+    EXPECT_EQ(FindLine(log, "No savedata to deserialize"), log.size());
+    EXPECT_EQ(FindLine(log, "Created a save file at "), log.size());
+    EXPECT_EQ(Reached(), c.reached);
+
+    const json::Value store = Store();
+    EXPECT_EQ(store.Get("currentLocationIndex").AsInteger(), c.savedStation);
+    EXPECT_FALSE(store.Get("hasGameEnded").AsBool());
+    if (c.reached.size() == 3) {
+      // The scan at Koolimaja starts the clock afresh: from there on three skips of 10 points,
+      // and the walk to the churchyard, some 330 m as the crow flies (the detour through the
+      // parsonage's waypoint counts as walked).
+      EXPECT_EQ(store.Get("penalty").AsInteger(), 30);
+      EXPECT_GE(store.Get("metersWalked").AsNumber(), 330);
+      EXPECT_LE(store.Get("metersWalked").AsNumber(), 600);
+      EXPECT_LT(store.Get("totalElapsedTime").AsNumber(), 300);
+    } else {
+      // No scan yet: the saved counters keep growing from where they were, by the 97 m to
+      // Koolimaja less the last 10 m, within which the player has arrived.
+      EXPECT_GE(store.Get("metersWalked").AsNumber(), 40 + 80);
+      EXPECT_LE(store.Get("metersWalked").AsNumber(), 40 + 100);
+      EXPECT_GT(store.Get("totalElapsedTime").AsNumber(), 35.5 + 60);
+      EXPECT_EQ(store.Get("penalty").AsInteger(), 0);
+    }
+  }
+}
+
+TEST_F(DemoRouteTest, ATourClosedAtApteekResumesThereAndFinishes) {
+  ASSERT_EQ(Play("quit-at-apteek.scenario.json"), 0) << err;
+
+  // Every station once, Apteek twice: before the quit and again after the restart.
+  EXPECT_EQ(Reached(), (std::vector<std::string>{"Algus", "Koolimaja", "Pastoraat", "Kirikuaed", "Apteek", "Apteek",
+                                                 "Pagariäri", "Tuvikese_pood", "Palamuse_jahuveski", "Viru_veski",
+                                                 "Möldre_Talu", "Õpetaja_Lauri_tuba"}));
+
+  const std::vector<std::string> log = Log();
+  // The first run starts a new game; the second loads the save of the first.
+  const size_t fresh = FindLine(log, "No savedata to deserialize");
+  ASSERT_LT(fresh, log.size());
+  EXPECT_EQ(FindLine(log, "No savedata to deserialize", fresh + 1), log.size());
+  const size_t arrived = FindLine(log, "Reached destination Apteek");
+  const size_t restart = FindLine(log, "Savedata location: ", arrived);
+  ASSERT_LT(restart, log.size()) << "no restart after the arrival at Apteek";
+  ASSERT_LT(restart + 2, log.size());
+  const std::string& loaded = log[restart + 1];
+  EXPECT_EQ(loaded.rfind("LOADED: {", 0), 0u) << loaded;
+  EXPECT_NE(loaded.find(R"("currentLocationIndex":5,)"), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find(R"("hasGameEnded":false)"), std::string::npos) << loaded;
+  EXPECT_EQ(log[restart + 2], "Navigate to next destination");
+  // The resumed game walks toward Apteek, finds the player there and goes on to the end.
+  const size_t next = FindLine(log, "Reached destination ", restart);
+  ASSERT_LT(next, log.size());
+  EXPECT_EQ(log[next], "Reached destination Apteek");
+  const size_t ended = FindLine(log, "User ended the game", restart);
+  EXPECT_LT(ended, log.size());
+  EXPECT_LT(FindLine(log, "NavigatingSlow: ", ended), log.size());
+
+  // The end screen is printed and the save file is gone.
+  EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  Läbisid kokku "), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(data() / "store.json"));
+}
+
+}  // namespace
+}  // namespace rada
