@@ -92,6 +92,11 @@ int Play(const PlayArgs& args) {
       for (const std::string& l : lines) std::cout << "  " << l << '\n';
     };
     if (!args.quiet) {
+      // A designer follows the sound and the animations on the console.
+      runner.onTrace = [&](double seconds, const std::string& text) {
+        if (tty) std::cout << "\r\033[K";
+        std::cout << "[" << static_cast<long long>(seconds) << " s] " << text << '\n';
+      };
       runner.onProgress = [&](ScenarioRunner& r) {
         reportEndScreen(r);
         const std::string station = r.running() ? r.CurrentStation() : "(the application is closed)";

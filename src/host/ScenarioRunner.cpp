@@ -96,6 +96,11 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
   device_.Attach(*scene);
   sceneStartedAt_ = time();
   scene->log().AddSink([this](const LogLine& line) { WriteLog(line); });
+  // Traces (a clip or a sound starts) go to whoever follows the run, never into the debug log.
+  scene->trace().SetKeepHistory(false);
+  scene->trace().AddSink([this](const LogLine& line) {
+    if (onTrace) onTrace(sceneStartedAt_ + line.time, line.text);
+  });
   loader_.LoadFile(*scene, options_.scene);
   if (scenario_ != nullptr && scenario_->overrides() != nullptr) {
     for (const json::Value& o : scenario_->overrides()->AsArray()) loader_.ApplyOverride(*scene, o);

@@ -47,6 +47,8 @@ class ScenarioRunner final : public Session {
   const std::string& failure() const { return failure_; }
   // Called about once per second of simulated time and at every change of station.
   std::function<void(ScenarioRunner&)> onProgress;
+  // Called with every trace line of the scene (seconds of simulated time, text).
+  std::function<void(double, const std::string&)> onTrace;
 
   // The current station's name and number ("Kirikuaed (3)"); empty when unknown.
   std::string CurrentStation() const;

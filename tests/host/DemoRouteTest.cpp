@@ -183,6 +183,9 @@ TEST_F(DemoRouteTest, ATourClosedAtApteekResumesThereAndFinishes) {
   EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub "), std::string::npos) << out;
   EXPECT_NE(out.find("\n  Läbisid kokku "), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(data() / "store.json"));
+  // The console traces the end screen's sound and its characters' action clips.
+  EXPECT_NE(out.find("] audio EndScreen: play Fanfaar ("), std::string::npos) << out;
+  EXPECT_NE(out.find("] animation Toots: play Toots_hüpe ("), std::string::npos) << out;
 }
 
 }  // namespace
