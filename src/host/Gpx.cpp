@@ -150,13 +150,16 @@ GpxTrack ParseGpx(std::string_view text, const std::string& file) {
   }
   GpxTrack track;
   track.file = file;
+  int segment = 0;
   for (const pugi::xml_node trk : root.children()) {
     if (LocalName(trk) != "trk") continue;
     for (const pugi::xml_node seg : trk.children()) {
       if (LocalName(seg) != "trkseg") continue;
+      ++segment;
       for (const pugi::xml_node pt : seg.children()) {
         if (LocalName(pt) != "trkpt") continue;
         GpxPoint p;
+        p.segment = segment;
         p.line = LineAt(text, pt.offset_debug());
         if (!ReadDegrees(pt, "lat", 90, p.latitude)) {
           Fail(file, p.line, "a track point needs lat, a number of degrees from -90 to 90");
@@ -173,6 +176,15 @@ GpxTrack ParseGpx(std::string_view text, const std::string& file) {
   }
   if (track.points.empty()) Fail(file, LineAt(text, root.offset_debug()), "the GPX file has no track points");
   return track;
+}
+
+GpxTrack GpxTrack::Segment(int n) const {
+  GpxTrack part;
+  part.file = file;
+  for (const GpxPoint& p : points) {
+    if (p.segment == n) part.points.push_back(p);
+  }
+  return part;
 }
 
 GpxTrack ReadGpx(const std::filesystem::path& path) {

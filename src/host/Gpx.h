@@ -15,11 +15,15 @@ struct GpxPoint {
   double longitude = 0;        // degrees, -180 .. 180
   std::optional<double> time;  // seconds since 1970-01-01 UTC
   int line = 0;                // where the point is in the file, for messages
+  int segment = 0;             // its track segment, counted from 1 in file order
 };
 
 struct GpxTrack {
   std::string file;  // the name messages use
   std::vector<GpxPoint> points;
+
+  // The track of segment `n` alone (counted from 1 in file order, empty segments included).
+  GpxTrack Segment(int n) const;
 
   // Every point has a time, none is earlier than the one before, and the last is later than
   // the first: the track can be replayed on its own clock.

@@ -279,18 +279,29 @@ std::unique_ptr<ScenarioStep> MakeGpx(const StepSource& src) {
   double speedup = 1;
   double speed = kWalkingSpeed;
   std::optional<LatLon> start;
+  std::optional<int> segment;
   if (a.IsString()) {
     file = a.AsString();
   } else {
-    a.ExpectOnlyKeys({"file", "speedup", "speed", "start"}, "in step \"gpx\"");
+    a.ExpectOnlyKeys({"file", "speedup", "speed", "start", "segment"}, "in step \"gpx\"");
     file = a.Get("file").AsString();
     if (a.Find("speedup")) speedup = ReadPositive(a.Get("speedup"), "speedup", 1e4);
     if (a.Find("speed")) speed = ReadPositive(a.Get("speed"), "speed (metres per second)", kMaxSpeed);
     if (a.Find("start")) start = ReadPoint(a.Get("start"));
+    if (const Value* n = a.Find("segment")) {
+      segment = n->AsInt32();
+      if (*segment < 1) n->Fail("segment counts from 1, got " + n->ToText());
+    }
   }
   const std::filesystem::path path =
       std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : src.directory / file;
-  const GpxTrack track = ReadGpx(path);
+  GpxTrack track = ReadGpx(path);
+  if (segment) {
+    track = track.Segment(*segment);
+    if (track.points.empty()) {
+      a.Get("segment").Fail(path.string() + " has no track points in segment " + std::to_string(*segment));
+    }
+  }
 
   TimedPath timed;
   for (const GpxPoint& p : track.points) timed.points.push_back(LatLon{p.latitude, p.longitude});

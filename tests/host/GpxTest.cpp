@@ -239,3 +239,37 @@ TEST(GpxReplay, AMalformedFileIsAnInputError) {
 
 }  // namespace
 }  // namespace rada::test
+
+namespace rada::test {
+namespace {
+
+// One recorded walk replayed leg by leg: each segment ends where the next begins, and a segment
+// the file does not have is bad input naming the step's place.
+TEST(GpxReplay, ASegmentIsReplayedAlone) {
+  const GpxTrack whole = ReadGpx(kData + "/gpx/palamuse-2-4.gpx");
+  const GpxTrack first = whole.Segment(1);
+  const GpxTrack second = whole.Segment(2);
+  ASSERT_FALSE(first.points.empty());
+  ASSERT_FALSE(second.points.empty());
+  EXPECT_LT(first.points.size() + second.points.size(), whole.points.size());
+  EXPECT_EQ(first.points.back().latitude, second.points.front().latitude);
+  EXPECT_EQ(first.points.back().longitude, second.points.front().longitude);
+
+  StepSession s;
+  s.scene().FinishLoading();
+  ASSERT_TRUE(s.Run(R"({"gpx": {"file": "gpx/palamuse-2-4.gpx", "segment": 2}})", 3600));
+  EXPECT_NEAR(s.time(), second.Offsets().back(), 0.1);
+  EXPECT_NEAR(s.device().location.playerPosition().x, second.points.back().latitude, 1e-5);
+  EXPECT_NEAR(s.device().location.playerPosition().y, second.points.back().longitude, 1e-5);
+
+  try {
+    s.Run(R"({"gpx": {"file": "gpx/palamuse-2-4.gpx", "segment": 9}})", 1);
+    ADD_FAILURE() << "segment 9 was accepted";
+  } catch (const json::InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("scenario.json:1:"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("has no track points in segment 9"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace rada::test

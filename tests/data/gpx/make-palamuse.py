@@ -7,9 +7,9 @@ the parsonage (Pastoraat), and on to the churchyard (Kirikuaed). The player walk
 with a point every 2 seconds and sways up to 1.5 m to the side of the straight line, as a
 phone's track does; every waypoint and station is a track point of its own.
 
-palamuse-2-4.gpx holds the whole walk, one track segment per leg. A scenario replays a file
-whole, and the game waits at each station for the next-station button, so the legs are also
-written as files of their own: palamuse-2-4-leg2.gpx (to station 2), -leg3 and -leg4.
+palamuse-2-4.gpx holds the whole walk, one track segment per leg (segment 1 to station 2, 2 to
+station 3, 3 to station 4). The game waits at each station for the next-station button, so a
+scenario replays one segment at a time; each segment begins where the one before ended.
 
 Run it from any folder: python3 make-palamuse.py
 """
@@ -67,7 +67,7 @@ def segments():
     here = START
     result = []
     for name, points in LEGS:
-        seg = [(here, t)] if not result else []
+        seg = [(here, t)]
         for p in points:
             part, t = walk(here, p, t)
             seg += part
@@ -101,13 +101,6 @@ def main():
     segs = segments()
     with open(os.path.join(HERE, "palamuse-2-4.gpx"), "w", encoding="utf-8") as f:
         f.write(gpx("Palamuse: Algus to Kirikuaed", segs))
-    for number, (station, seg) in enumerate(segs, start=2):
-        # A leg starts where the one before ended, so that its replay begins where the player stands.
-        if number > 2:
-            prev = segs[number - 3][1][-1]
-            seg = [prev] + seg
-        with open(os.path.join(HERE, "palamuse-2-4-leg%d.gpx" % number), "w", encoding="utf-8") as f:
-            f.write(gpx("Palamuse: to %s" % station, [(station, seg)]))
 
 
 if __name__ == "__main__":
