@@ -95,9 +95,23 @@ ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
   if (const int32_t e = std::max(body.lastIndexOf(u'e'), body.lastIndexOf(u'E')); e >= 0) {
     if (!ReadExponent(body.tempSubString(e + 1), exponent) || e == 0) return result;
     body.truncate(e);
+    // One exponent only: ICU would read a second one ("1e5e5") by itself.
+    if (body.indexOf(u'e') >= 0 || body.indexOf(u'E') >= 0) return result;
+  }
+  // One sign, read here, straight before the digits: ICU's lenient mode would also take "--1"
+  // and "- 1".
+  bool negative = false;
+  if (body[0] == u'+' || body[0] == u'-' || body[0] == 0x2212) {
+    negative = body[0] != u'+';
+    body.remove(0, 1);
+    if (body.isEmpty() || u_isUWhiteSpace(body.char32At(0)) || body[0] == u'+' || body[0] == u'-' ||
+        body[0] == 0x2212) {
+      return result;
+    }
   }
   format->setParseIntegerOnly(false);
-  // Lenient: a leading "+", and group separators wherever they stand.
+  // Lenient, so that the culture's group separator is taken where a person types it (ICU's
+  // lenient grouping); the sign and the exponent are read above.
   format->setLenient(true);
   icu::Formattable value;
   icu::ParsePosition pos(0);
@@ -109,7 +123,11 @@ ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
   double d = value.getDouble(vs);
   if (U_FAILURE(vs) || !std::isfinite(d)) return result;
   if (d != 0 && exponent != 0) d *= std::pow(10.0, exponent);
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+  if (negative) d = -d;
+  // Halfway between the largest float and the next power of two rounds up to infinity; below
+  // it, a number rounds to the largest float ("3.4028235e38" is a float).
+  constexpr double kFloatOverflow = 0x1.ffffffp127;
+  if (!std::isfinite(d) || std::fabs(d) >= kFloatOverflow) {
     result.status = ParseStatus::OutOfRange;
     return result;
   }

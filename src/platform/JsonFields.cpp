@@ -222,9 +222,9 @@ class JsonReader final : public FieldVisitor {
       const auto v = j.get<uint64_t>();
       if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(v);
     } else if (j.is_number_float()) {
-      // Any JSON number is taken, so 5.0 reads as 5; a fraction is not an integer.
-      const double d = j.get<double>();
-      if (d != std::trunc(d)) Fail(f, "expected an integer, got " + Describe(j));
+      // Any JSON number is taken: 5.0 reads as 5, and a fraction is cut toward zero (2.5 -> 2),
+      // so that one odd value does not cost the player the whole save.
+      const double d = std::trunc(j.get<double>());
       if (d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max()) {
         return static_cast<int32_t>(d);
       }

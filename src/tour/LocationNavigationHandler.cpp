@@ -71,21 +71,21 @@ void LocationNavigationHandler::NavigateToNextDestination(bool skipMonologue) {
     }
     return;
   }
+  // Only a save from a longer route could name a station past the end, and the save store starts
+  // those over; refuse before any part of the step has happened.
+  const size_t next = currentLocationIndex > 0 ? static_cast<size_t>(currentLocationIndex) : 0;
+  if (next >= activeLocations.size()) {
+    throw std::runtime_error("Station " + std::to_string(next + 1) + " is not on the route of " +
+                             std::to_string(activeLocations.size()) + " stations");
+  }
   Debug().Log("Navigate to next destination");
   Required(_timer, *this, "_timer").UpdateState(Timer::CurrentlyDoing::NavigatingSlow);
 
   std::optional<LocationSelection> previous;
-  size_t next = 0;
   if (currentLocationIndex > 0) {
-    previous = activeLocations[static_cast<size_t>(currentLocationIndex - 1)].location.locationSelection;
-    next = static_cast<size_t>(currentLocationIndex);
+    previous = activeLocations[next - 1].location.locationSelection;
   } else {
     currentLocationIndex = 0;
-  }
-  if (next >= activeLocations.size()) {
-    // Only a save from a longer route gets here, and the save store starts those over.
-    throw std::runtime_error("Station " + std::to_string(next + 1) + " is not on the route of " +
-                             std::to_string(activeLocations.size()) + " stations");
   }
   currentLocationIndex = static_cast<int32_t>(next) + 1;
   currentLocation = activeLocations[next].location;

@@ -1,5 +1,8 @@
 #include "tour/Store.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ar/ImageDetection.h"
 #include "platform/GameObject.h"
 #include "platform/JsonFields.h"
@@ -121,7 +124,10 @@ void Store::LoadState() {
   }
   if (navigation != nullptr) {
     // The start's navigation step adds one again, making the saved station current once more.
-    TrySave(navigation->currentLocationIndex, currentLocationIndex - 1);
+    // Any number below 1 resumes at station 1; computed wide so that the lowest integer cannot
+    // wrap round to the highest.
+    TrySave(navigation->currentLocationIndex,
+            static_cast<int32_t>(std::max<int64_t>(int64_t{currentLocationIndex} - 1, -1)));
     TrySave(navigation->currentlyAtLocation, currentlyAtLocation);
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/Culture.h"
 
 namespace rada {
@@ -24,6 +26,18 @@ TEST(CultureTest, ParseStatusAndValue) {
       {"en-US", "NaN", ParseStatus::NotANumber, 0},
       {"en-US", "3.4e38", ParseStatus::Ok, 3.4e38f},
       {"en-US", "1e-50", ParseStatus::Ok, 0.0f},
+      // One exponent, one sign straight before the digits.
+      {"en-US", "1e5e5", ParseStatus::NotANumber, 0},
+      {"en-US", "1e5E5", ParseStatus::NotANumber, 0},
+      {"en-US", "--1", ParseStatus::NotANumber, 0},
+      {"et-EE", "+-1", ParseStatus::NotANumber, 0},
+      {"en-US", "- 1", ParseStatus::NotANumber, 0},
+      {"en-US", "-", ParseStatus::NotANumber, 0},
+      {"en-US", "+1.5", ParseStatus::Ok, 1.5f},
+      {"et-EE", "-0,5e1", ParseStatus::Ok, -5.0f},
+      // The largest float as it is usually printed is a float; past the rounding edge it is not.
+      {"en-US", "3.4028235e38", ParseStatus::Ok, std::numeric_limits<float>::max()},
+      {"en-US", "3.4028236e38", ParseStatus::OutOfRange, 0},
   };
   for (const Case& c : cases) {
     const ParsedNumber n = SimCulture(c.culture).ParseFloat(c.text);

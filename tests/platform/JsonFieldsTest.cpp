@@ -111,10 +111,10 @@ TEST(JsonFields, ReadOverwritesOnlyPresentKeys) {
   r.count = 8;
   r.label = "keep";
   r.hidden = 5;
-  ReadPublicFieldsJson(r, R"({"seconds":2,"flag":true,"hidden":99,"other":{"a":1},"pace":7,"count":4.0})");
+  ReadPublicFieldsJson(r, R"({"seconds":2,"flag":true,"hidden":99,"other":{"a":1},"pace":7,"count":4.9})");
   EXPECT_EQ(r.seconds, 2.0f);
   EXPECT_TRUE(r.flag);
-  EXPECT_EQ(r.count, 4);
+  EXPECT_EQ(r.count, 4);  // any number: a fraction is cut toward zero
   EXPECT_EQ(r.label, "keep");
   EXPECT_EQ(r.hidden, 5);  // private fields are not read
   EXPECT_EQ(static_cast<int32_t>(r.pace), 7);
@@ -128,7 +128,7 @@ TEST(JsonFields, BadTextChangesNothingAndSaysWhatIsWrong) {
   const Case cases[] = {
       {R"({"count":1,"seconds":"x"})", R"("seconds": expected a number, got a string)"},
       {R"({"count":true})", R"("count": expected an integer, got true)"},
-      {R"({"count":1.5})", R"("count": expected an integer, got 1.5)"},
+      {R"({"count":3e10})", R"("count": integer 30000000000.0 is out of range)"},
       {R"({"count":3000000000})", R"("count": integer 3000000000 is out of range)"},
       {R"({"flag":0})", R"("flag": expected true or false, got 0)"},
       {R"({"seconds":1e39})", R"("seconds": number 1e+39 is out of range for a 32-bit float)"},

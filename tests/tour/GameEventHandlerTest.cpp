@@ -156,7 +156,6 @@ TEST_F(EventsFixture, EndOfActivityOffersTheNextButton) {
 
 TEST_F(EventsFixture, LastStationLabelsTheButtonVotaPitsu) {
   for (bool bySkip : {false, true}) {
-    t.PanelText("NextLocationButton");
     t.panels.at("NextLocationButton")->GetComponent<Text>()->text = "Edasi";
     t.ArriveAt(11);
     t.scene.log().Clear();
@@ -236,6 +235,7 @@ TEST_F(EventsFixture, DuplicateIdentifierUsesTheEarlierEntry) {
 
 TEST_F(EventsFixture, FinishShowsTheEndScreenWithTheFrozenTimer) {
   t.ArriveAt(11);
+  ASSERT_TRUE(t.saveExists());
   t.events->FinishGame();
   GameObject* screen = nullptr;
   for (const auto& o : t.scene.objects()) {

@@ -73,7 +73,8 @@ TEST_F(NavigationFixture, StepFromEachIndex) {
 
 TEST_F(NavigationFixture, StepAtTheLastStationFinishesAndLeavesIndexAndSave) {
   t.ArriveAt(11);
-  const std::string saved = tourtest::ReadFile(t.savePath());
+  // The last station's own step saved it; the finishing step writes nothing before it deletes.
+  ASSERT_NE(tourtest::ReadFile(t.savePath()).find("\"currentLocationIndex\":11,"), std::string::npos);
   t.scene.log().Clear();
   t.nav->NavigateToNextDestination(false);
   EXPECT_EQ(t.Lines().front(), "User ended the game");
@@ -81,9 +82,23 @@ TEST_F(NavigationFixture, StepAtTheLastStationFinishesAndLeavesIndexAndSave) {
   EXPECT_EQ(t.nav->currentLocationIndex, 11);
   EXPECT_EQ(t.nav->currentLocation.locationSelection, LocationSelection::Õpetaja_Lauri_tuba);
   EXPECT_TRUE(t.nav->currentlyAtLocation);
-  EXPECT_FALSE(t.saveExists());  // the finish deleted it
+  EXPECT_FALSE(t.saveExists());                        // the finish deleted it
+  EXPECT_FALSE(t.scene.log().Contains(t.savePath()));  // and no save was created on the way
   EXPECT_FALSE(t.timer->enabled());
   EXPECT_TRUE(t.store->hasGameEnded);
+}
+
+// A station number past the end of the route is refused before any part of the step happens.
+TEST_F(NavigationFixture, StepPastTheRouteIsRefusedWhole) {
+  t.WalkTo(5);
+  t.nav->currentLocationIndex = 12;
+  t.scene.log().Clear();
+  EXPECT_FALSE(t.scene.Guard([&] { t.nav->NavigateToNextDestination(true); }));
+  EXPECT_EQ(t.Lines(LogLevel::Error), std::vector<std::string>{"Station 13 is not on the route of 11 stations"});
+  EXPECT_TRUE(t.Lines().empty());
+  EXPECT_EQ(t.nav->currentLocationIndex, 12);
+  EXPECT_EQ(t.nav->currentLocation.locationSelection, tourtest::TestRoute()[4]);
+  EXPECT_EQ(t.timer->_currentlyDoing, Timer::CurrentlyDoing::NavigatingSlow);
 }
 
 TEST_F(NavigationFixture, ArrivalNeedsTrackingAndTenMetresAtMost) {

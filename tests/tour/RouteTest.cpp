@@ -57,6 +57,7 @@ TEST(Route, FromTheStartPointToTheEndScreen) {
       expected.push_back("No activities left");
       EXPECT_EQ(t.PanelText("NextLocationButton"), "Võta Pitsu");
     }
+    ASSERT_TRUE(t.saveExists());
     CallOperation(*t.nav, "NavigateToNextDestination", {OpArg(false)});
     expected.push_back(number == static_cast<int>(route.size()) ? "User ended the game"
                                                                 : "Navigate to next destination");

@@ -69,7 +69,9 @@ TEST(Store, ResumesAtTheSavedStation) {
     int32_t current;
     bool canGameStart;
   };
-  const Case cases[] = {{5, 5, true}, {2, 2, true}, {1, 1, false}, {0, 1, false}, {-7, 1, false}, {11, 11, true}};
+  const Case cases[] = {{5, 5, true},  {2, 2, true},   {1, 1, false},
+                        {0, 1, false}, {-7, 1, false}, {std::numeric_limits<int32_t>::min(), 1, false},
+                        {11, 11, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
     TourScene t;
@@ -158,6 +160,18 @@ TEST(Store, MissingKeysKeepTheSceneValues) {
   EXPECT_TRUE(t.Lines(LogLevel::Warning).empty());
 }
 
+// The reader takes any JSON number: a fraction for an integer is cut toward zero rather than
+// costing the player the whole save.
+TEST(Store, FractionForAnIntegerIsCutTowardZero) {
+  TourScene t;
+  WriteFile(t.savePath(), R"({"penalty":2.5,"currentLocationIndex":5.0,"currentlyDoing":1.9})");
+  t.Start();
+  EXPECT_EQ(t.timer->_penalty, 2);
+  EXPECT_EQ(t.nav->currentLocationIndex, 5);
+  EXPECT_TRUE(t.Lines(LogLevel::Warning).empty());
+  EXPECT_FALSE(std::filesystem::exists(t.savePath() + ".bad"));
+}
+
 TEST(Store, UnusableFileIsMovedAsideAndTheGameStartsOver) {
   struct Case {
     const char* name;
@@ -173,7 +187,6 @@ TEST(Store, UnusableFileIsMovedAsideAndTheGameStartsOver) {
       {"true for a number", R"({"currentLocationIndex":true})", "\"currentLocationIndex\": expected an integer"},
       {"number for a flag", R"({"inAHaste":1,"currentLocationIndex":5})", "\"inAHaste\": expected true or false"},
       {"1e39 for a float", R"({"metersWalked":1e39,"currentLocationIndex":5})", "out of range for a 32-bit float"},
-      {"fraction for an integer", R"({"penalty":2.5,"currentLocationIndex":5})", "expected an integer"},
       {"70 KiB of spaces", std::string(70 * 1024, ' '), "more than a save file can be"},
       {"invalid UTF-8", "{\"x\":\"\xC3\x28\",\"currentLocationIndex\":5}", "not valid JSON"},
   };
