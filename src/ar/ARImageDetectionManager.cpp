@@ -31,7 +31,7 @@ std::shared_ptr<const ARReferenceImage> ARImageDetectionManager::Build(const Ins
   }
   try {
     return ARReferenceImage::FromJpeg(entry._name, entry._imageAsBytes->bytes, entry._physicalWidth);
-  } catch (const std::invalid_argument& e) {
+  } catch (const std::exception& e) {
     // One bad picture must not cost the others their detection.
     Debug().Error(e.what());
     return nullptr;

@@ -24,6 +24,13 @@ std::shared_ptr<const ARReferenceImage> ARReferenceImage::FromJpeg(std::string n
   const int rc = tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
                                      &subsampling, &colorspace);
   std::string reason = rc != 0 ? tjGetErrorStr2(tj) : "";
+  // A printed marker is a small picture; a header claiming more would ask for gigabytes.
+  constexpr int kMaxSide = 16384;
+  if (rc == 0 && (width > kMaxSide || height > kMaxSide)) {
+    reason = std::to_string(width) + " x " + std::to_string(height) + " pixels, more than " +
+             std::to_string(kMaxSide) + " a side";
+    width = 0;
+  }
   // The header alone can look fine for a cut-off file; decoding the pixels proves the picture.
   if (rc == 0 && width > 0 && height > 0) {
     std::vector<uint8_t> gray(static_cast<size_t>(width) * static_cast<size_t>(height));

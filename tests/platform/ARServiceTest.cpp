@@ -134,6 +134,23 @@ TEST(ARReferenceImageTest, BuiltFromJpegBytesOrNamedError) {
     }
   }
   EXPECT_THROW(ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0), std::invalid_argument);
+
+  // A header that claims a huge picture is refused before any pixel memory is asked for.
+  std::vector<uint8_t> huge = Bytes("init.jpg");
+  for (size_t i = 0; i + 8 < huge.size(); ++i) {
+    if (huge[i] == 0xFF && (huge[i + 1] == 0xC0 || huge[i + 1] == 0xC2)) {
+      // Height and width 60000, under the decoder's own limit of 65500.
+      huge[i + 5] = huge[i + 7] = 0xEA;
+      huge[i + 6] = huge[i + 8] = 0x60;
+      break;
+    }
+  }
+  try {
+    ARReferenceImage::FromJpeg("Apteek", huge, 0.2f);
+    ADD_FAILURE() << "a 60000 x 60000 picture was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("60000 x 60000 pixels"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
