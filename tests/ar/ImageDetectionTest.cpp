@@ -169,6 +169,38 @@ TEST_F(TourWithAR, StationPictureHidesTheInfoPanelAndPlacesItsContent) {
   EXPECT_EQ(static_cast<int>(tour.Lines().size()), passes + 1);
 }
 
+// Koolimaja: the scan hands the plane spawner its hint and content; the hint stays on screen while
+// no surface is found, and goes once the content stands on the floor.
+TEST_F(TourWithAR, PlaneSpawnerShowsItsHintUntilTheContentIsPlaced) {
+  tour.planeSpawner->_UI = tour.ui;
+  tour.imageDetection->_canGameStart = true;
+  tour.ArriveAt(2);
+  tour.imageDetection->OnAnchorsAdded({ImageAnchor("Koolimaja", 7)});
+  ASSERT_TRUE(tour.planeSpawner->enabled());
+  EXPECT_EQ(Count("Plane spawner was enabled"), 1);
+  EXPECT_TRUE(tour.PanelShown("TutorialText"));
+  EXPECT_EQ(tour.PanelText("TutorialText"), "Otsi köster üles!");
+
+  // The player looks down at the floor 1.4 m below; until it is found the hint is shown again
+  // on every waiting frame, even when something else hid it.
+  ar.SetCameraPose(Vec3(0, 1.4f, 0), EulerToQuat(Vec3(35, 0, 0)));
+  tour.ui->ToggleTutorialText(false);
+  tour.Tick();
+  EXPECT_TRUE(tour.PanelShown("TutorialText"));
+  EXPECT_FALSE(tour.planeSpawner->_isPrefabSpawned);
+  ar.AddSurface(0);
+  for (int i = 0; i < 10 && !tour.planeSpawner->_isPrefabSpawned; ++i) tour.Tick();
+  ASSERT_TRUE(tour.planeSpawner->_isPrefabSpawned);
+  EXPECT_EQ(Count("Spawning prefab Content Koolimaja on plane"), 1);
+  EXPECT_FALSE(tour.PanelShown("TutorialText"));
+
+  // The next navigation step switches it off: the flag goes back and the record is forgotten.
+  tour.nav->NavigateToNextDestination(false);
+  EXPECT_EQ(Count("Plane spawner was disabled"), 1);
+  EXPECT_FALSE(tour.planeSpawner->_isPrefabSpawned);
+  EXPECT_FALSE(tour.planeSpawner->_arObject.has_value());
+}
+
 TEST_F(TourWithAR, FocusChangesSaveUnlessTheKeyboardIsShown) {
   std::filesystem::remove(tour.savePath());
   screen.SetKeyboardVisible(true);
