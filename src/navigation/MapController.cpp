@@ -114,7 +114,7 @@ void MapController::Update() {
     }
 
     const float wheel = input->GetAxis(kMouseScrollWheel);
-    if (std::abs(wheel) > std::numeric_limits<float>::min()) {
+    if (std::abs(wheel) > std::numeric_limits<float>::denorm_min()) {
       _currentZoom = ClampZoom(_currentZoom * (1 + wheel * _mouseWheelSensitivity), _minZoom, _maxZoom);
       _startPinchScreenPosition = input->mousePosition();
       _startPinchCenterPosition = ToContentLocal(_startPinchScreenPosition);

@@ -189,6 +189,7 @@ void Scene::Tick(float dt) {
   // 7. Destroyed objects go.
   RemoveDestroyed();
   inFrame_ = false;
+  if (quitRequested_) Quit();
 }
 
 void Scene::StartRoutine(Component& owner, Routine r) {
@@ -337,9 +338,7 @@ void Scene::DestroyNow(GameObject& object) {
     o.destroyed_ = true;
     o.activeInHierarchy_ = false;
   });
-  ForSubtree(object, [&](GameObject& o) {
-    o.children_.clear();
-  });
+  ForSubtree(object, [&](GameObject& o) { o.children_.clear(); });
   for (auto& slot : routines_) {
     if (!slot.dead && (slot.ownerAlive.expired() || slot.owner->gameObject()->destroyed_)) {
       slot.dead = true;
@@ -405,6 +404,12 @@ void Scene::PostFocus(bool hasFocus) {
 
 void Scene::Quit() {
   if (quit_) return;
+  // Asked for from inside a frame: the frame finishes first, since its loops still walk the
+  // objects that the teardown removes.
+  if (inFrame_) {
+    quitRequested_ = true;
+    return;
+  }
   if (loading_) FinishLoading();
   const size_t n = objects_.size();
   for (size_t i = 0; i < n && i < objects_.size(); ++i) {

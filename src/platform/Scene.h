@@ -68,7 +68,8 @@ class Scene {
   void PostEvent(std::function<void()> event);
   void PostFocus(bool hasFocus);
   // The application quits: the quit event is delivered to every component, then the scene is
-  // torn down (disable and destroy steps). Runs at once, outside a frame.
+  // torn down (disable and destroy steps). Runs at once between frames; asked for during a
+  // frame, it runs when that frame has ended.
   void Quit();
   bool quit() const { return quit_; }
 
@@ -134,6 +135,7 @@ class Scene {
   bool loading_ = true;
   bool quit_ = false;
   bool inFrame_ = false;
+  bool quitRequested_ = false;
   bool routinesDirty_ = false;
   float deltaTime_ = 0;
   double time_ = 0;

@@ -379,9 +379,9 @@ TEST_F(CompassNeedle, DeadBandHoldsTheNeedle) {
   Frame();
   EXPECT_GT(compass->orientation, 0);
   Run(3);
-  // It settles as soon as it is inside the dead band around the heading.
+  // It stops as soon as it is inside the dead band around the heading, never passing the heading.
   EXPECT_GE(compass->orientation, 1);
-  EXPECT_LE(compass->orientation, 7);
+  EXPECT_LT(compass->orientation, 4);
 }
 
 TEST_F(CompassNeedle, TurnsTheShortWayAcrossNorth) {
@@ -404,7 +404,17 @@ TEST_F(CompassNeedle, PointerShowsHeadingPlusBearing) {
   EXPECT_NEAR(compass->_bearingFromTargetCoordinates, 0, 0.01);  // the point is due north
 }
 
-TEST_F(CompassNeedle, NeedleStaysWithAFailedTestAndWithBrokenHeadings) {
+TEST_F(CompassNeedle, NeedleStaysWithAFailedTest) {
+  Track(20);  // accuracy 20 fails the test
+  const Quat before = hud.needle->transform().rotation();
+  compassService.SetHeading(90);
+  Run(2);
+  EXPECT_EQ(compass->orientation, 0);
+  EXPECT_FALSE(hud.needle->activeSelf());
+  EXPECT_EQ(hud.needle->transform().rotation(), before);
+}
+
+TEST_F(CompassNeedle, NeedleStaysWithABrokenHeading) {
   Track(10);
   compassService.SetHeading(std::numeric_limits<float>::quiet_NaN());
   Run(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,12 @@ TEST_F(SceneFixture, LoadRunsAwakeAndEnableBeforeAnyStartThenStartBeforeUpdate) 
   Add(a, "a2");
   Add(b, "b1");
   scene.FinishLoading();
-  EXPECT_EQ(journal, (std::vector<std::string>{"a1:awake", "a1:enable", "a2:awake", "a2:enable", "b1:awake",
-                                               "b1:enable"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"a1:awake", "a1:enable", "a2:awake", "a2:enable", "b1:awake", "b1:enable"}));
   journal.clear();
   Tick();
-  EXPECT_EQ(journal, (std::vector<std::string>{"a1:start", "a2:start", "b1:start", "a1:update", "a2:update",
-                                               "b1:update"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"a1:start", "a2:start", "b1:start", "a1:update", "a2:update", "b1:update"}));
 }
 
 TEST_F(SceneFixture, ComponentSwitchedOnDuringFrameStartsNextFrame) {
@@ -232,8 +233,8 @@ TEST(MathTest, EulerRoundTripsAndNormalises) {
     Vec3 out;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},          {{10, 20, 30}, {10, 20, 30}},    {{-5, 0, 0}, {355, 0, 0}},
-      {{0, -90, 0}, {0, 270, 0}},      {{0, 370, 0}, {0, 10, 0}},       {{45, 135, 300}, {45, 135, 300}},
+      {{0, 0, 0}, {0, 0, 0}},       {{10, 20, 30}, {10, 20, 30}}, {{-5, 0, 0}, {355, 0, 0}},
+      {{0, -90, 0}, {0, 270, 0}},   {{0, 370, 0}, {0, 10, 0}},    {{45, 135, 300}, {45, 135, 300}},
       {{350, 10, 5}, {350, 10, 5}},
   };
   for (const Case& c : cases) {
@@ -251,6 +252,39 @@ TEST(MathTest, EulerRoundTripsAndNormalises) {
   // Pitch 90 about x turns forward down (y up, left-handed).
   const Vec3 d = EulerToQuat({90, 0, 0}) * Vec3(0, 0, 1);
   EXPECT_NEAR(d.y, -1, 1e-6);
+}
+
+}  // namespace
+}  // namespace rada
+
+namespace rada {
+namespace {
+
+class Quitter : public Component {
+  RADA_COMPONENT(Quitter)
+
+ public:
+  int* quitEvents = nullptr;  // the test's counter: the component is gone after the teardown
+  template <class Visit>
+  void Fields(Visit&) {}
+  void Update() override { scene().Quit(); }
+  void OnApplicationQuit() override { ++*quitEvents; }
+};
+RADA_COMPONENT_IMPL(Quitter)
+
+// A quit asked for inside a frame lets the frame finish: the later components still get their
+// step, then the quit event arrives and the scene is torn down.
+TEST_F(SceneFixture, QuitDuringAFrameRunsWhenTheFrameEnds) {
+  int quitEvents = 0;
+  scene.CreateObject("A")->AddComponent<Quitter>()->quitEvents = &quitEvents;
+  Add(scene.CreateObject("B"), "after");
+  scene.FinishLoading();
+  Tick();
+  EXPECT_EQ(quitEvents, 1);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "after:update"), 1);
+  EXPECT_TRUE(scene.quit());
+  EXPECT_TRUE(scene.objects().empty());
+  EXPECT_EQ(journal.back(), "after:destroy");
 }
 
 }  // namespace
