@@ -109,12 +109,18 @@ TEST(ARPrefabManagerPlacement, RecordWithoutTemplateOrAlreadyPlacedIsRefused) {
   EXPECT_FALSE(s.manager->SpawnObject(ARScene::AnchorAt(Vec3(0)), none, false));
   EXPECT_TRUE(s.scene.log().lines().empty());
 
-  // A stored record equals the caller's only once its instance is gone.
-  ARObject stored = s.Record();
-  stored.instantiatedGo = s.scene.CreateObject("Stale");
+  // A stored record equals the caller's only once its instance is gone: while it lives a new
+  // placement goes ahead; once other code has destroyed it, the same record is refused.
+  ASSERT_TRUE(s.manager->SpawnObject(ARScene::AnchorAt(Vec3(0)), s.Record(), false));
+  const ARObject stored = s.manager->alreadyInstantiatedObjects().front();
+  ASSERT_TRUE(stored.instantiatedGo);
   s.scene.Destroy(stored.instantiatedGo.get());
   s.Tick();
   EXPECT_EQ(stored, s.Record());
+  s.scene.log().Clear();
+  EXPECT_FALSE(s.manager->SpawnObject(ARScene::AnchorAt(Vec3(0)), s.Record(), false));
+  EXPECT_EQ(s.manager->alreadyInstantiatedObjects().size(), 1u);
+  EXPECT_EQ(s.Count("Spawned a Kass"), 0);
 }
 
 TEST(ARPrefabManagerPlacement, ParentTakesCameraPositionAndHeadingOnly) {

@@ -84,6 +84,28 @@ TEST(ImageDetectionMarkers, ImageSetKeepsIdentityAndWarnsOnMissingRemoval) {
   EXPECT_EQ(s.detection->RuntimeImages()->size(), 1u);
 }
 
+// New designer pictures join the set; the earlier ones stay, and the session is asked to run
+// again even while the feature is off (its configuration then still carries no images).
+TEST(ImageDetectionMarkers, UpdateImagesKeepsTheEarlierOnesAndAsksForAChange) {
+  ARScene s;
+  s.detection->_images = {Picture("init", "init.jpg")};
+  s.Start();
+  s.imageDetection->SetEnabled(false);
+  s.imageDetection->SetEnabled(true);
+  const std::vector<std::string> before = RunningImages(s.ar);
+  ASSERT_FALSE(before.empty());
+  s.imageDetection->SetEnabled(false);
+  const int runs = s.ar.runCount();
+  s.detection->UpdateImages({Picture("Apteek", "init.jpg")});
+  EXPECT_EQ(s.ar.runCount(), runs + 1);
+  EXPECT_TRUE(RunningImages(s.ar).empty());
+  EXPECT_EQ(s.detection->RuntimeImages()->size(), before.size() + 1);
+  s.imageDetection->SetEnabled(true);
+  std::vector<std::string> expected = before;
+  expected.push_back("Apteek");
+  EXPECT_EQ(RunningImages(s.ar), expected);
+}
+
 TEST(ImageDetectionMarkers, BadPictureIsNamedAndTheOthersStillWork) {
   ARScene s;
   s.detection->_images = {Picture("Pastoraat", "not-a-jpeg.jpg"), Picture("init", "init.jpg")};
