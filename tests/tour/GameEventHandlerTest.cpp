@@ -249,3 +249,22 @@ TEST_F(EventsFixture, FinishShowsTheEndScreenWithTheFrozenTimer) {
 
 }  // namespace
 }  // namespace rada
+
+namespace rada {
+namespace {
+
+// The handler's start switches plane detection and the plane spawner off, whatever the scene
+// had them at.
+TEST(GameEventHandlerStart, SwitchesPlaneDetectionAndTheSpawnerOff) {
+  tourtest::TourScene t;
+  t.planeSpawner->_arObject = t.events->_locationMap[1].arObject;
+  t.planeSpawner->SetEnabled(true);
+  ASSERT_TRUE(t.planeManager->enabled());
+  t.Start();
+  EXPECT_FALSE(t.planeManager->enabled());
+  EXPECT_FALSE(t.planeSpawner->enabled());
+  EXPECT_TRUE(t.scene.log().Contains("Plane spawner was disabled"));
+}
+
+}  // namespace
+}  // namespace rada
