@@ -161,13 +161,12 @@ void Store::SaveState() {
   }
   IStorage& files = storage();
   try {
-    if (!files.Exists(_saveFilePath)) {
-      Debug().Log(_saveFilePath);
-      // The write below creates the file through a temporary one, so an empty save file never
-      // exists, not even between this line and the write.
-      Debug().Log("Created a save file at " + _saveFilePath);
-    }
+    const bool creating = !files.Exists(_saveFilePath);
+    if (creating) Debug().Log(_saveFilePath);
+    // The write creates the file through a temporary one, so an empty save file never exists;
+    // the file is reported created once it is there.
     files.WriteAllText(_saveFilePath, text);
+    if (creating) Debug().Log("Created a save file at " + _saveFilePath);
   } catch (const StorageError& e) {
     Debug().Warning(std::string("Progress not saved: ") + e.what());
   }
