@@ -53,8 +53,8 @@ class Device {
   const std::filesystem::path& dataDirectory() const { return options_.dataDirectory; }
   const std::string& cultureName() const { return options_.culture; }
 
-  // ---- Service models. Each subsystem's helper adds its model here and hooks it up in
-  // Attach / BeforeFrame / AfterFrame / OnQuit (Device.cpp). ----
+  // ---- Service models, hooked up in Attach / BeforeFrame / AfterFrame / OnQuit (Device.cpp).
+  // ----
  private:
   DeviceOptions options_;  // first: the models below are made from it
 
