@@ -255,6 +255,10 @@ void Scene::ResumeRoutines(WaitKind kind) {
     }
     if (due) Resume(i);
   }
+  RemoveDeadRoutines();
+}
+
+void Scene::RemoveDeadRoutines() {
   if (!routinesDirty_) return;
   routinesDirty_ = false;
   std::erase_if(routines_, [](RoutineSlot& s) {
@@ -356,14 +360,7 @@ void Scene::RemoveDestroyed() {
     for (GameObject* o : batch) DestroyNow(*o);
   }
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
-  if (routinesDirty_) {
-    routinesDirty_ = false;
-    std::erase_if(routines_, [](RoutineSlot& s) {
-      if (!s.dead || s.running) return false;
-      s.handle.destroy();
-      return true;
-    });
-  }
+  RemoveDeadRoutines();
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {

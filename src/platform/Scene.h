@@ -115,6 +115,8 @@ class Scene {
   // Resumes one routine slot and files it by its next wait.
   void Resume(size_t index);
   void ResumeRoutines(WaitKind kind);
+  // Frees the routines that ended or were stopped (none may be running at the time).
+  void RemoveDeadRoutines();
   void RemoveDestroyed();
   void DestroyNow(GameObject& object);
   void LogException(std::exception_ptr e);
