@@ -6,9 +6,9 @@
 #include "ar/ARPrefabManager.h"
 #include "ar/Debugger.h"
 #include "ar/SpawnPrefabOnPlane.h"
-#include "platform/ARService.h"
-#include "platform/Camera.h"
-#include "platform/Scene.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

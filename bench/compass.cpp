@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "navigation/CompassBehaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 #include "tour/Timer.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <string>
 
-#include "host/Registration.h"
-#include "host/Scenario.h"
-#include "host/ScenarioRunner.h"
-#include "host/ScenarioSteps.h"
-#include "platform/ComponentRegistry.h"
+#include "host/loader/Registration.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/JsonFields.h"
+#include "platform/scene/JsonFields.h"
 #include "tour/TourScene.h"
 
 namespace rada {

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

@@ -1,3 +1,3 @@
-#include "host/Cli.h"
+#include "host/cli/Cli.h"
 
 int main(int argc, char** argv) { return rada::RunCli(argc, argv); }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "tour/Location.h"
 
 namespace rada {

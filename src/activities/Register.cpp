@@ -1,7 +1,7 @@
 #include "activities/Register.h"
 
 #include "activities/InnerMonologueHandler.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 

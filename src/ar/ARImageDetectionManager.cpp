@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

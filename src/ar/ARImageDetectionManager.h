@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ARService.h"
-#include "platform/Assets.h"
-#include "platform/Component.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Component.h"
 
 namespace rada {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/ARService.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/Screen.h"
+#include "platform/ar/ARService.h"
+#include "platform/device/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

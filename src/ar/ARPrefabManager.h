@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ar/Debugger.h"
-#include "platform/ARService.h"
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Fields.h"
 #include "tour/Location.h"
 #include "tour/Store.h"
 

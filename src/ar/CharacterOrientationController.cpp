@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ar/ARPrefabManager.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

@@ -2,7 +2,7 @@
 // Turns a character of placed AR content every frame so that it faces the AR camera while
 // staying upright.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace rada {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/Culture.h"
-#include "platform/Scene.h"
+#include "platform/device/Culture.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/UI.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 

@@ -2,8 +2,8 @@
 
 #include "ar/ARImageDetectionManager.h"
 #include "ar/ARPrefabManager.h"
-#include "platform/ARService.h"
-#include "platform/Scene.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ARService.h"
-#include "platform/Component.h"
-#include "platform/GameObject.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 
 namespace rada {
 

@@ -6,9 +6,9 @@
 #include "ar/Debugger.h"
 #include "ar/ImageDetection.h"
 #include "ar/SpawnPrefabOnPlane.h"
-#include "platform/ARPlaneManager.h"
-#include "platform/ARSession.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/ar/ARPlaneManager.h"
+#include "platform/ar/ARSession.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 

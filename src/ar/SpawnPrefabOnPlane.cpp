@@ -4,8 +4,8 @@
 
 #include "ar/ARPrefabManager.h"
 #include "navigation/UIController.h"
-#include "platform/ARService.h"
-#include "platform/Scene.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ARService.h"
-#include "platform/Camera.h"
-#include "platform/Component.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Component.h"
 #include "tour/Location.h"
 
 namespace rada {

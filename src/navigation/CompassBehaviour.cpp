@@ -8,12 +8,12 @@
 #include <string>
 
 #include "navigation/UIController.h"
-#include "platform/CompassService.h"
-#include "platform/Culture.h"
-#include "platform/GameObject.h"
-#include "platform/LocationService.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/device/CompassService.h"
+#include "platform/device/Culture.h"
+#include "platform/device/LocationService.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 #include "tour/Timer.h"
 
 namespace rada {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
 #include "tour/Location.h"
 
 namespace rada {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
+#include "platform/device/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 

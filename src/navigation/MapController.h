@@ -3,8 +3,8 @@
 // fingers or the mouse wheel about the point between the fingers or under the cursor, and
 // cannot pan while and after a pinch until every finger is lifted.
 
-#include "platform/Math.h"
-#include "platform/UI.h"
+#include "platform/scene/Math.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 

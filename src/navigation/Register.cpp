@@ -4,7 +4,7 @@
 #include "navigation/MapController.h"
 #include "navigation/UIController.h"
 #include "navigation/UserPositionController.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/Screen.h"
-#include "platform/UI.h"
+#include "platform/device/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 

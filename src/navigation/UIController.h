@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Assets.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace rada {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "navigation/CompassBehaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
+#include "platform/scene/Ref.h"
 
 namespace rada {
 

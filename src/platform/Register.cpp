@@ -1,11 +1,11 @@
 #include "platform/Register.h"
 
-#include "platform/Animation.h"
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Physics.h"
-#include "platform/UI.h"
+#include "platform/media/Animation.h"
+#include "platform/media/Audio.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Animation.h"
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Math.h"
-#include "platform/UI.h"
+#include "platform/media/Animation.h"
+#include "platform/media/Audio.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Log.h"
+#include "platform/scene/Math.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 

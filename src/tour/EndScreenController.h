@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Component.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Component.h"
 #include "tour/Timer.h"
 
 namespace rada {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Fields.h"
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Fields.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Math.h"
+#include "platform/scene/Ref.h"
 
 namespace rada {
 

@@ -1,6 +1,6 @@
 #include "tour/Register.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "tour/EndScreenController.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"

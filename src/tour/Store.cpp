@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "ar/ImageDetection.h"
-#include "platform/GameObject.h"
-#include "platform/JsonFields.h"
-#include "platform/Scene.h"
-#include "platform/Storage.h"
+#include "platform/device/Storage.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/JsonFields.h"
+#include "platform/scene/Scene.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Timer.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "tour/Timer.h"
 
 namespace rada {

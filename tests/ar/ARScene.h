@@ -17,13 +17,13 @@
 #include "ar/Debugger.h"
 #include "ar/ImageDetection.h"
 #include "ar/SpawnPrefabOnPlane.h"
-#include "platform/ARService.h"
-#include "platform/Camera.h"
-#include "platform/Culture.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/Screen.h"
-#include "platform/UI.h"
+#include "platform/ar/ARService.h"
+#include "platform/device/Culture.h"
+#include "platform/device/Input.h"
+#include "platform/device/Screen.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada::testing {
 

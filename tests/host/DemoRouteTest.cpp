@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Json.h"
+#include "host/loader/Json.h"
 
 namespace rada {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "host/EndScreenReport.h"
-#include "host/Hud.h"
-#include "host/Scenario.h"
-#include "host/ScenarioRunner.h"
-#include "host/ScenarioSteps.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Scene.h"
+#include "host/cli/EndScreenReport.h"
+#include "host/scenario/Hud.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

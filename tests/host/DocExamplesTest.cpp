@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "host/Json.h"
-#include "host/Scenario.h"
-#include "host/ScenarioRunner.h"
-#include "host/ScenarioSteps.h"
-#include "host/SceneLoader.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Scene.h"
+#include "host/loader/Json.h"
+#include "host/loader/SceneLoader.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "host/Device.h"
-#include "host/Gpx.h"
-#include "host/Json.h"
-#include "host/ScenarioSteps.h"
+#include "host/device/Device.h"
+#include "host/device/Gpx.h"
+#include "host/loader/Json.h"
+#include "host/scenario/ScenarioSteps.h"
 #include "navigation/CompassBehaviour.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
 
 namespace rada::test {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/Json.h"
+#include "host/loader/Json.h"
 
 namespace rada::json {
 namespace {

@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "host/Json.h"
-#include "host/Scenario.h"
-#include "host/ScenarioRunner.h"
-#include "host/ScenarioSteps.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Scene.h"
+#include "host/loader/Json.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/Json.h"
-#include "host/SceneLoader.h"
-#include "platform/Animation.h"
-#include "platform/Audio.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "host/loader/Json.h"
+#include "host/loader/SceneLoader.h"
+#include "platform/media/Animation.h"
+#include "platform/media/Audio.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 namespace {

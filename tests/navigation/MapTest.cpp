@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "navigation/MapController.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/device/Input.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "navigation/CompassBehaviour.h"
 #include "navigation/UserPositionController.h"
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada::test {
 namespace {

@@ -8,14 +8,14 @@
 
 #include "navigation/CompassBehaviour.h"
 #include "navigation/UIController.h"
-#include "platform/CompassService.h"
-#include "platform/Culture.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/LocationService.h"
-#include "platform/Scene.h"
-#include "platform/Screen.h"
-#include "platform/UI.h"
+#include "platform/device/CompassService.h"
+#include "platform/device/Culture.h"
+#include "platform/device/Input.h"
+#include "platform/device/LocationService.h"
+#include "platform/device/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 #include "tour/Timer.h"
 
 namespace rada::test {

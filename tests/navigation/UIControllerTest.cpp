@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "NavFixture.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada::test {
 namespace {

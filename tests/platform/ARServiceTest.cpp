@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ARService.h"
-#include "platform/Camera.h"
-#include "platform/Scene.h"
+#include "platform/ar/ARService.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/Culture.h"
+#include "platform/device/Culture.h"
 
 namespace rada {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/JsonFields.h"
-#include "platform/Scene.h"
+#include "platform/scene/JsonFields.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

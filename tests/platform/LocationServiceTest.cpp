@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/CompassService.h"
-#include "platform/LocationService.h"
+#include "platform/device/CompassService.h"
+#include "platform/device/LocationService.h"
 
 namespace rada::test {
 namespace {

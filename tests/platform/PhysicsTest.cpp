@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Physics.h"
-#include "platform/Scene.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

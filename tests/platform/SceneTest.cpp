@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animation.h"
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "platform/UI.h"
+#include "platform/device/Input.h"
+#include "platform/media/Animation.h"
+#include "platform/media/Audio.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 namespace {

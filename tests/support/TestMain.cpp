@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/Registration.h"
+#include "host/loader/Registration.h"
 
 int main(int argc, char** argv) {
   rada::RegisterAllComponents();

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "TourScene.h"
-#include "host/SceneLoader.h"
-#include "platform/ComponentRegistry.h"
+#include "host/loader/SceneLoader.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 namespace {

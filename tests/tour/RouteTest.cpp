@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TourScene.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 namespace {

@@ -1,0 +1,39 @@
+#include "host/device/Device.h"
+
+#include "platform/scene/Scene.h"
+
+namespace rada {
+
+Device::Device(DeviceOptions options)
+    : options_(std::move(options)), culture(options_.culture), storage(options_.dataDirectory.string()) {}
+
+Device::~Device() = default;
+
+void Device::Attach(Scene& scene) {
+  scene.random().Seed(options_.seed);
+  scene.SetPersistentDataPath(options_.dataDirectory.string());
+  scene.SetDesktopTest(true);
+  Services& s = scene.services();
+  s.input = &input;
+  s.screen = &screen;
+  s.storage = &storage;
+  s.culture = &culture;
+  s.location = &location;
+  s.compass = &compass;
+  s.ar = &ar;
+  ar.Attach(scene);
+}
+
+void Device::BeforeFrame(Scene& /*scene*/, float dt) { location.Advance(dt); }
+
+void Device::AfterFrame(Scene& /*scene*/) { input.EndFrame(); }
+
+void Device::OnQuit() {
+  input.SetTouches({});
+  // The app's services stop with it; the player stays where they stand.
+  location.Stop();
+  compass.SetEnabled(false);
+  ar.OnQuit();
+}
+
+}  // namespace rada

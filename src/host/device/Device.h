@@ -1,0 +1,73 @@
+#pragma once
+// host/device owns the simulated phone: its service models, its clock, and recorded GPX tracks.
+//
+// The simulated phone: the models of its services, its clock and its seed.
+//
+// The device lives for a whole scenario run; every application start makes a fresh scene and
+// attaches the same device to it, so the world (where the player stands, which pictures lie
+// about) and the data folder survive a quit. Scenario steps drive the models; the game only
+// sees them through the interfaces in scene.services().
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/ar/SimARService.h"
+#include "platform/device/CompassService.h"
+#include "platform/device/Culture.h"
+#include "platform/device/Input.h"
+#include "platform/device/LocationService.h"
+#include "platform/device/Screen.h"
+#include "platform/device/Storage.h"
+
+namespace rada {
+
+class Scene;
+
+struct DeviceOptions {
+  float frameTime = 1.0f / 30.0f;       // seconds of simulated time per frame
+  uint64_t seed = 1;                    // for scene.random(); the same seed replays the same run
+  std::filesystem::path dataDirectory;  // the persistent data folder
+  std::string culture = "et-EE";        // the phone's culture (number and date formats)
+};
+
+class Device {
+ public:
+  explicit Device(DeviceOptions options);
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  ~Device();
+
+  // Fills the scene's service slots with this device's models, seeds its random source and
+  // gives it the persistent data path. Called for every application start, before loading.
+  void Attach(Scene& scene);
+  // Called by the runner just before every frame: models that change by themselves move on.
+  void BeforeFrame(Scene& scene, float dt);
+  // Called by the runner just after every frame: one-frame inputs (a wheel turn, a lifted
+  // finger) are over.
+  void AfterFrame(Scene& scene);
+  // The application quit: models forget what belonged to the running app (open sessions,
+  // held touches); the world stays.
+  void OnQuit();
+
+  float frameTime() const { return options_.frameTime; }
+  uint64_t seed() const { return options_.seed; }
+  const std::filesystem::path& dataDirectory() const { return options_.dataDirectory; }
+  const std::string& cultureName() const { return options_.culture; }
+
+  // ---- Service models, hooked up in Attach / BeforeFrame / AfterFrame / OnQuit (Device.cpp).
+  // ----
+ private:
+  DeviceOptions options_;  // first: the models below are made from it
+
+ public:
+  SimInput input;
+  SimScreen screen;
+  SimCulture culture;
+  FileStorage storage;
+  SimLocationService location;
+  SimCompassService compass;
+  SimARService ar;
+};
+
+}  // namespace rada

@@ -1,0 +1,198 @@
+#include "host/device/Gpx.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "host/loader/Json.h"
+#include "platform/device/LocationService.h"
+#include "platform/scene/Math.h"
+
+namespace rada {
+
+namespace {
+
+int LineAt(std::string_view text, ptrdiff_t offset) {
+  if (offset < 0) return 1;
+  const size_t end = std::min(static_cast<size_t>(offset), text.size());
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
+}
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& message) {
+  throw json::InputError(file + ":" + std::to_string(line) + ": " + message);
+}
+
+// The element's name without a namespace prefix ("gpx:trkpt" -> "trkpt").
+std::string_view LocalName(const pugi::xml_node& n) {
+  std::string_view name = n.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool ReadDegrees(const pugi::xml_node& pt, const char* name, double limit, double& out) {
+  const pugi::xml_attribute a = pt.attribute(name);
+  if (!a) return false;
+  std::string_view text = a.value();
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && std::abs(out) <= limit;
+}
+
+bool ReadInt(std::string_view& s, size_t digits, int& out) {
+  if (s.size() < digits) return false;
+  out = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  s.remove_prefix(digits);
+  return true;
+}
+
+bool Expect(std::string_view& s, char c) {
+  if (s.empty() || s.front() != c) return false;
+  s.remove_prefix(1);
+  return true;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+std::optional<double> ParseGpxTime(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!ReadInt(s, 4, year) || !Expect(s, '-') || !ReadInt(s, 2, month) || !Expect(s, '-') || !ReadInt(s, 2, day) ||
+      !Expect(s, 'T') || !ReadInt(s, 2, hour) || !Expect(s, ':') || !ReadInt(s, 2, minute) || !Expect(s, ':') ||
+      !ReadInt(s, 2, second)) {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  double fraction = 0;
+  if (!s.empty() && s.front() == '.') {
+    s.remove_prefix(1);
+    double scale = 0.1;
+    bool any = false;
+    while (!s.empty() && s.front() >= '0' && s.front() <= '9') {
+      fraction += (s.front() - '0') * scale;
+      scale /= 10;
+      s.remove_prefix(1);
+      any = true;
+    }
+    if (!any) return std::nullopt;
+  }
+  int offsetSeconds = 0;
+  if (!s.empty() && s.front() == 'Z') {
+    s.remove_prefix(1);
+  } else if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    const int sign = s.front() == '-' ? -1 : 1;
+    s.remove_prefix(1);
+    int oh = 0, om = 0;
+    if (!ReadInt(s, 2, oh) || !Expect(s, ':') || !ReadInt(s, 2, om)) return std::nullopt;
+    offsetSeconds = sign * (oh * 3600 + om * 60);
+  }
+  if (!s.empty()) return std::nullopt;
+  const int64_t days = DaysFromCivil(year, month, day);
+  return static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds) + fraction;
+}
+
+bool GpxTrack::HasUsableTimes() const {
+  if (points.size() < 2) return false;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!points[i].time) return false;
+    if (i > 0 && *points[i].time < *points[i - 1].time) return false;
+  }
+  return *points.back().time > *points.front().time;
+}
+
+std::vector<double> GpxTrack::Offsets() const {
+  std::vector<double> out;
+  if (!HasUsableTimes()) return out;
+  for (const GpxPoint& p : points) out.push_back(*p.time - *points.front().time);
+  return out;
+}
+
+std::vector<double> GpxTrack::WalkingOffsets(double speed) const {
+  std::vector<double> out;
+  double t = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) {
+      const Vec2 a(static_cast<float>(points[i - 1].latitude), static_cast<float>(points[i - 1].longitude));
+      const Vec2 b(static_cast<float>(points[i].latitude), static_cast<float>(points[i].longitude));
+      t += GroundDistanceMeters(a, b) / speed;
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+GpxTrack ParseGpx(std::string_view text, const std::string& file) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+  if (!parsed) Fail(file, LineAt(text, parsed.offset), std::string("malformed XML: ") + parsed.description());
+  const pugi::xml_node root = doc.document_element();
+  if (LocalName(root) != "gpx") {
+    Fail(file, LineAt(text, root.offset_debug()), "expected a <gpx> document, got <" + std::string(root.name()) + ">");
+  }
+  GpxTrack track;
+  track.file = file;
+  int segment = 0;
+  for (const pugi::xml_node trk : root.children()) {
+    if (LocalName(trk) != "trk") continue;
+    for (const pugi::xml_node seg : trk.children()) {
+      if (LocalName(seg) != "trkseg") continue;
+      ++segment;
+      for (const pugi::xml_node pt : seg.children()) {
+        if (LocalName(pt) != "trkpt") continue;
+        GpxPoint p;
+        p.segment = segment;
+        p.line = LineAt(text, pt.offset_debug());
+        if (!ReadDegrees(pt, "lat", 90, p.latitude)) {
+          Fail(file, p.line, "a track point needs lat, a number of degrees from -90 to 90");
+        }
+        if (!ReadDegrees(pt, "lon", 180, p.longitude)) {
+          Fail(file, p.line, "a track point needs lon, a number of degrees from -180 to 180");
+        }
+        for (const pugi::xml_node child : pt.children()) {
+          if (LocalName(child) == "time") p.time = ParseGpxTime(child.child_value());
+        }
+        track.points.push_back(p);
+      }
+    }
+  }
+  if (track.points.empty()) Fail(file, LineAt(text, root.offset_debug()), "the GPX file has no track points");
+  return track;
+}
+
+GpxTrack GpxTrack::Segment(int n) const {
+  GpxTrack part;
+  part.file = file;
+  for (const GpxPoint& p : points) {
+    if (p.segment == n) part.points.push_back(p);
+  }
+  return part;
+}
+
+GpxTrack ReadGpx(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw json::InputError(path.string() + ": cannot read the GPX file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseGpx(text.str(), path.string());
+}
+
+}  // namespace rada

@@ -1,0 +1,99 @@
+#pragma once
+// host/scenario owns scenario files, their steps and the runner that plays them frame by frame,
+// and reading the HUD as a player sees it.
+//
+// Runs a scenario against a scene on the simulated device, frame by frame at a fixed step.
+//
+// Before each frame the current step is ticked; a step that is done hands over to the next
+// before the same frame, so instant steps (press, expect) take no time. The run ends when the
+// last step is done (completed) or a step fails.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/device/Device.h"
+#include "host/loader/SceneLoader.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/Log.h"
+
+namespace rada {
+
+class ComponentRegistry;
+class Scene;
+
+struct RunOptions {
+  std::filesystem::path scene;          // a scene folder or file
+  std::filesystem::path dataDirectory;  // the persistent data folder; made when missing
+  std::filesystem::path logFile;        // every debug-log line; empty for none
+  int fps = 30;                         // frames per second of simulated time
+  uint64_t seed = 1;
+  std::string culture = "et-EE";
+};
+
+enum class RunResult { Completed, Failed };
+
+class ScenarioRunner final : public Session {
+ public:
+  // Throws json::InputError when the log file cannot be written.
+  ScenarioRunner(RunOptions options, const ComponentRegistry& registry);
+  ~ScenarioRunner() override;
+
+  // Runs every step. Bad input (the scene, a scene-data change) throws json::InputError.
+  RunResult Run(Scenario& scenario);
+  // "FILE:LINE:COL: step N (name): what was expected, what was seen"
+  const std::string& failure() const { return failure_; }
+  // Called about once per second of simulated time and at every change of station.
+  std::function<void(ScenarioRunner&)> onProgress;
+  // Called with every trace line of the scene (seconds of simulated time, text).
+  std::function<void(double, const std::string&)> onTrace;
+
+  // The current station's name and number ("Kirikuaed (3)"); empty when unknown.
+  std::string CurrentStation() const;
+  int64_t frames() const { return frames_; }
+  int stepIndex() const { return stepIndex_; }
+
+  // ---- Session ----
+  Scene& scene() override { return *scene_; }
+  bool running() const override;
+  Device& device() override { return device_; }
+  const std::filesystem::path& directory() const override { return directory_; }
+  const std::filesystem::path& dataDirectory() const override { return options_.dataDirectory; }
+  double time() const override { return static_cast<double>(frames_) * frameTime_; }
+  float frameTime() const override { return frameTime_; }
+  void Fail(std::string message) override;
+  void QuitApplication() override;
+  void StartApplication(const json::Value* overrides) override;
+  size_t logMark() const override { return logMark_; }
+  void SetLogMark(size_t index) override { logMark_ = index; }
+
+ private:
+  void Frame();
+  void WriteLog(const LogLine& line);
+
+  RunOptions options_;
+  const ComponentRegistry& registry_;
+  float frameTime_;
+  Device device_;
+  SceneLoader loader_;
+  std::unique_ptr<Scene> scene_;
+  Scenario* scenario_ = nullptr;
+  std::filesystem::path directory_;
+  std::ofstream log_;
+  std::string logBuffer_;  // reused for every line written to the log file
+  std::string failure_;
+  bool failed_ = false;
+  double sceneStartedAt_ = 0;  // session seconds when the running scene was made
+  int64_t frames_ = 0;
+  int64_t framesPerReport_ = 30;
+  std::string lastStation_;
+  int stepIndex_ = -1;
+  size_t logMark_ = 0;
+};
+
+}  // namespace rada

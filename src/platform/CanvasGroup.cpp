@@ -1,7 +1,0 @@
-#include "platform/CanvasGroup.h"
-
-namespace rada {
-
-RADA_COMPONENT_IMPL(CanvasGroup)
-
-}  // namespace rada

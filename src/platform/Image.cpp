@@ -1,7 +1,0 @@
-#include "platform/Image.h"
-
-namespace rada {
-
-RADA_COMPONENT_IMPL(Image)
-
-}  // namespace rada

@@ -1,7 +1,0 @@
-#include "platform/Text.h"
-
-namespace rada {
-
-RADA_COMPONENT_IMPL(Text)
-
-}  // namespace rada

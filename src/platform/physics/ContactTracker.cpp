@@ -1,0 +1,71 @@
+#include "platform/physics/ContactTracker.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/OrientedBox.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace rada {
+
+namespace {
+
+bool SameBody(const BoxCollider& a, const BoxCollider& b) {
+  const GameObject* oa = a.gameObject();
+  const GameObject* ob = b.gameObject();
+  return oa == ob || oa->IsDescendantOf(ob) || ob->IsDescendantOf(oa);
+}
+
+void NotifyContact(BoxCollider& self, BoxCollider& other) {
+  // A copy: a handler may add components to its own object.
+  const std::vector<std::shared_ptr<Component>> components = self.gameObject()->components();
+  for (const auto& c : components) {
+    auto* handler = dynamic_cast<IContactHandler*>(c.get());
+    if (handler == nullptr) continue;
+    // The handler may switch off others on its object; each is asked afresh.
+    if (!c->isActiveAndEnabled()) continue;
+    self.scene().Guard([&] { handler->OnContactEnter(other); });
+  }
+}
+
+}  // namespace
+
+void ContactTracker::Step(Scene& scene) {
+  std::vector<BoxCollider*> colliders;
+  detail::ActiveColliders(scene, colliders);
+  std::vector<detail::OrientedBox> boxes;
+  boxes.reserve(colliders.size());
+  for (const BoxCollider* c : colliders) boxes.push_back(detail::WorldBox(*c));
+
+  auto wasTouching = [&](const Entity* a, const Entity* b) {
+    return std::any_of(touching_.begin(), touching_.end(),
+                       [&](const Pair& p) { return p.first.lock().get() == a && p.second.lock().get() == b; });
+  };
+  std::vector<Pair> now;
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    for (size_t j = i + 1; j < colliders.size(); ++j) {
+      BoxCollider* a = colliders[i];
+      BoxCollider* b = colliders[j];
+      if (SameBody(*a, *b) || !detail::BoxesOverlap(boxes[i], boxes[j])) continue;
+      now.emplace_back(a->weak_from_this(), b->weak_from_this());
+      if (wasTouching(a, b)) continue;
+      // Delivered with the next frame's events; either side may be gone by then.
+      std::weak_ptr<Entity> wa = a->weak_from_this();
+      std::weak_ptr<Entity> wb = b->weak_from_this();
+      scene.PostEvent([wa, wb] {
+        auto ea = wa.lock();
+        auto eb = wb.lock();
+        if (!ea || !eb) return;
+        auto& ca = static_cast<BoxCollider&>(*ea);
+        auto& cb = static_cast<BoxCollider&>(*eb);
+        NotifyContact(ca, cb);
+        NotifyContact(cb, ca);
+      });
+    }
+  }
+  touching_ = std::move(now);
+}
+
+}  // namespace rada

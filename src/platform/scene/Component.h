@@ -1,0 +1,95 @@
+#pragma once
+// The base of every component: an enabled flag and up to six steps, run by the scene host.
+//
+// Every concrete component declares RADA_COMPONENT(Type) in its class body and
+// RADA_COMPONENT_IMPL(Type) in its .cpp, lists its fields in a `Fields` template, and is
+// registered by its subsystem's Register function so that scene files can name it.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/scene/Fields.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
+
+namespace rada {
+
+class GameObject;
+class Scene;
+class DebugLog;
+class Transform;
+
+class Component : public Entity {
+ public:
+  ~Component() override = default;
+
+  virtual std::string_view TypeName() const = 0;
+  virtual std::shared_ptr<Component> Clone() const = 0;
+  virtual void VisitFields(FieldVisitor& v) = 0;
+
+  // Steps. Awake and OnEnable run at scene load (or at once for new instances), Start before
+  // the first Update, OnDisable when switched off or deactivated, OnDestroy when removed.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  virtual void OnApplicationQuit() {}
+
+  bool enabled() const { return enabled_; }
+  // Runs OnEnable / OnDisable at once when the object is active.
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  DebugLog& Debug() const;
+  float DeltaTime() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Runs the routine at once up to its first wait; the scene resumes it from then on.
+  void StartRoutine(Routine r);
+  void StopAllRoutines();
+
+ protected:
+  Component() = default;
+  // Cloning copies designer and run-time fields, never the scene bookkeeping.
+  Component(const Component& o) : Entity(o), enabled_(o.enabled_) {}
+  Component& operator=(const Component&) = delete;
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+
+  GameObject* owner_ = nullptr;  // the object that owns this component
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableRan_ = false;     // OnEnable ran and OnDisable has not yet
+  int64_t enabledFrame_ = -1;  // the frame of the last enable; start waits for a later frame
+};
+
+}  // namespace rada
+
+#define RADA_COMPONENT(Type)                                 \
+ public:                                                     \
+  std::string_view TypeName() const override;                \
+  std::shared_ptr<::rada::Component> Clone() const override; \
+  void VisitFields(::rada::FieldVisitor& visitor) override;  \
+                                                             \
+ private:
+
+#define RADA_COMPONENT_IMPL(Type)                                                                  \
+  std::string_view Type::TypeName() const { return #Type; }                                        \
+  std::shared_ptr<::rada::Component> Type::Clone() const { return std::make_shared<Type>(*this); } \
+  void Type::VisitFields(::rada::FieldVisitor& visitor) {                                          \
+    ::rada::FieldSink sink(visitor);                                                               \
+    Fields(sink);                                                                                  \
+  }

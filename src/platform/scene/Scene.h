@@ -1,0 +1,161 @@
+#pragma once
+// platform/scene owns the scene host: objects, components, the frame loop, routines, templates,
+// field lists and the component registry, and the debug log.
+//
+// The scene host: objects, templates, the frame loop, routines, events and the debug log.
+//
+// One frame, Tick(dt):
+//   1. queued events (focus, quit, AR notifications, contacts, pointer events, touches)
+//   2. start steps of enabled components on active objects not yet started, in scene order
+//   3. per-frame steps of enabled, started components on active objects, in scene order
+//   4. routines waiting one frame, or whose seconds have passed
+//   5. the render hook (the host draws the HUD and camera view)
+//   6. routines waiting for the end of the frame
+//   7. objects destroyed during the frame are removed; references to them now read none
+// Scene order is object creation order, then component order on the object.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Log.h"
+#include "platform/scene/Random.h"
+#include "platform/scene/Routine.h"
+#include "platform/scene/Services.h"
+
+namespace rada {
+
+class Scene {
+ public:
+  Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  // ---- Building ----
+  // A scene object; while the scene is still loading no step runs.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // An object of a template tree, kept beside the scene and never run.
+  GameObject* CreateTemplate(std::string name, GameObject* parent = nullptr);
+  // Ends loading: awake and enable steps of all active, enabled components, in scene order.
+  void FinishLoading();
+  bool loading() const { return loading_; }
+
+  // ---- Frames ----
+  void Tick(float dt);
+  float deltaTime() const { return deltaTime_; }
+  double time() const { return time_; }
+  int64_t frameCount() const { return frame_; }
+  void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+
+  // ---- Objects ----
+  // Clones a template tree (or any object tree) with its current field values; references
+  // inside the tree point to the clones. Awake and enable run at once, start next frame.
+  GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Takes effect at the end of the frame (step 7); until then the object is still found.
+  void Destroy(GameObject* object);
+  // The first active object with this tag, or null.
+  GameObject* FindWithTag(std::string_view tag) const;
+  // The first object with this name (active or not), or null.
+  GameObject* FindByName(std::string_view name) const;
+  GameObject* FindTemplate(std::string_view name) const;
+  const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+  const std::vector<std::shared_ptr<GameObject>>& templates() const { return templates_; }
+
+  // ---- Application events, delivered in step 1 of the next frame ----
+  void PostEvent(std::function<void()> event);
+  void PostFocus(bool hasFocus);
+  // The application quits: the quit event is delivered to every component, then the scene is
+  // torn down (disable and destroy steps). Runs at once between frames; asked for during a
+  // frame, it runs when that frame has ended.
+  void Quit();
+  bool quit() const { return quit_; }
+
+  // ---- What the device and the host provide ----
+  DebugLog& log() { return log_; }
+  // Traces for a designer following the run (a clip starts, a sound plays); not debug-log lines.
+  DebugLog& trace() { return trace_; }
+  Services& services() { return services_; }
+  Random& random() { return random_; }
+  const std::string& persistentDataPath() const { return persistentDataPath_; }
+  void SetPersistentDataPath(std::string path) { persistentDataPath_ = std::move(path); }
+  // True in a desktop test run, false on a device.
+  bool isDesktopTest() const { return isDesktopTest_; }
+  void SetDesktopTest(bool desktop) { isDesktopTest_ = desktop; }
+
+  // ---- Used by components and objects ----
+  void StartRoutine(Component& owner, Routine r);
+  void StopRoutines(const Component& owner);
+  // Runs f, logging an escaping exception as an error line; true when nothing escaped.
+  template <class F>
+  bool Guard(F&& f);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct RoutineSlot {
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    std::weak_ptr<Entity> ownerAlive;
+    WaitKind wait = WaitKind::None;
+    double resumeAt = 0;
+    int64_t frame = 0;  // the frame in which it last suspended
+    bool dead = false;
+    bool running = false;
+  };
+
+  void RunAwakeAndEnable(GameObject& root);
+  void RunEnable(Component& c);
+  void RunDisable(Component& c);
+  void OnActiveChanged(GameObject& root, bool nowActive);
+  void KillRoutinesOfInactive();
+  // Resumes one routine slot and files it by its next wait.
+  void Resume(size_t index);
+  void ResumeRoutines(WaitKind kind);
+  // Frees the routines that ended or were stopped (none may be running at the time).
+  void RemoveDeadRoutines();
+  void RemoveDestroyed();
+  void DestroyNow(GameObject& object);
+  void LogException(std::exception_ptr e);
+
+  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::vector<std::shared_ptr<GameObject>> templates_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<std::function<void()>> events_;
+  std::vector<std::function<void()>> delivering_;
+  std::vector<RoutineSlot> routines_;
+  std::function<void()> renderHook_;
+  DebugLog log_;
+  DebugLog trace_;
+  Services services_;
+  Random random_;
+  std::string persistentDataPath_;
+  bool isDesktopTest_ = true;
+  bool loading_ = true;
+  bool quit_ = false;
+  bool inFrame_ = false;
+  bool quitRequested_ = false;
+  bool routinesDirty_ = false;
+  float deltaTime_ = 0;
+  double time_ = 0;
+  int64_t frame_ = 0;
+};
+
+template <class F>
+bool Scene::Guard(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (...) {
+    LogException(std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace rada
