@@ -1,0 +1,40 @@
+#pragma once
+// Screen capture: reads the rendered frame and encodes pictures as PNG.
+//
+// The frame is rendered on demand only (the scene's end-of-frame step draws it when a routine
+// waits for the end of the frame, or when the host writes frames), so a capture is read from a
+// routine after `co_await EndOfFrame{}`.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rada {
+
+// RGBA8 pixels, row 0 at the top, 4 bytes a pixel, no padding between rows.
+struct RgbaImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// A rectangle of the screen in pixels; x to the right and y up from the bottom-left corner, as
+// in screen space.
+struct PixelRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+class ICapture {
+ public:
+  virtual ~ICapture() = default;
+  // Reads the last rendered frame's rectangle into out (row 0 the rectangle's top row). False
+  // with a reason in error when nothing has been rendered or the rectangle leaves the screen.
+  virtual bool ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) = 0;
+  // Encodes a picture as a PNG file's bytes. False with a reason in error when it cannot.
+  virtual bool EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, std::string& error) = 0;
+};
+
+}  // namespace rada
