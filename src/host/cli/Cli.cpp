@@ -16,6 +16,7 @@
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Clock.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -59,6 +60,7 @@ struct PlayArgs {
   int fps = 30;
   std::string culture = "et-EE";
   uint64_t seed = 1;
+  std::string clock = SimClock::Format(SimClock::kDefaultStart);
   bool quiet = false;
 };
 
@@ -77,6 +79,10 @@ int Play(const PlayArgs& args) {
     options.fps = args.fps;
     options.seed = args.seed;
     options.culture = args.culture;
+    std::string clockError;
+    const auto clock = SimClock::Parse(args.clock, clockError);
+    if (!clock) throw json::InputError("--clock: " + clockError);
+    options.clock = *clock;
 
     Scenario scenario = Scenario::LoadFile(scenarioFile);
     ScenarioRunner runner(options, ComponentRegistry::Global());
@@ -125,6 +131,12 @@ int Play(const PlayArgs& args) {
       std::cerr << runner.failure() << '\n';
       return kExitFailed;
     }
+    if (!args.quiet) {
+      const std::vector<std::string> photos = runner.device().gallery.AllPhotos();
+      for (const std::string& p : photos) {
+        std::cout << "A photo was saved to the gallery: " << (runner.device().gallery.root() / p).string() << '\n';
+      }
+    }
     if (!args.quiet) std::cout << "The scenario ran to its end.\n";
     return kExitCompleted;
   } catch (const json::InputError& e) {
@@ -156,6 +168,8 @@ int RunCli(int argc, char** argv) {
       ->capture_default_str();
   play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
   play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
+  play->add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->capture_default_str();
   play->add_flag("--quiet", args.quiet, "Print nothing but errors");
   try {
     app.parse(argc, argv);
