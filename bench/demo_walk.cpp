@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kVillage = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
 // A game saved on the way from the start point to station 2, as the game writes it.
 constexpr const char* kSavedAtKoolimaja =

@@ -99,7 +99,7 @@ void BM_HostLoopEmptyScene(benchmark::State& state) {
 BENCHMARK(BM_HostLoopEmptyScene)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HostLoopDemoTour(benchmark::State& state) {
-  RunFrames(state, fs::path(RADA_SOURCE_DIR) / "scenes" / "village");
+  RunFrames(state, fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village");
 }
 BENCHMARK(BM_HostLoopDemoTour)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,7 @@ struct DemoRouteTest : ::testing::Test {
 
   // Plays a scenario of scenes/village/scenarios on the demo scene; returns the exit code.
   int Play(const std::string& scenario) {
-    const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+    const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
     const std::string cmd = std::string(RADA_BINARY) + " play --scene " + village.string() + " --scenario " +
                             (village / "scenarios" / scenario).string() + " --data-dir " + data().string() + " --log " +
                             (dir / "log.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +

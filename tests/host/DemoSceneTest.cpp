@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   RegisterAllSteps();
-  const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+  const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
   const fs::path data = fs::temp_directory_path() / "rada-demo-scene-test";
   fs::remove_all(data);
   RunOptions options;

@@ -65,7 +65,7 @@ struct DocExamples : ::testing::Test {
 };
 
 TEST_F(DocExamples, SceneFormatExamplesLoad) {
-  const fs::path doc = fs::path(RADA_SOURCE_DIR) / "docs" / "scene-format.md";
+  const fs::path doc = fs::path(RADA_TEST_SOURCE_DIR) / "docs" / "scene-format.md";
   const std::vector<Block> blocks = JsonBlocks(doc);
   ASSERT_GE(blocks.size(), 5u);
   // The pictures the examples name, and the fragments, side by side as in a scene folder.
@@ -91,7 +91,7 @@ TEST_F(DocExamples, SceneFormatExamplesLoad) {
 }
 
 TEST_F(DocExamples, ScenarioFormatExamplesRunAsTheySay) {
-  const fs::path doc = fs::path(RADA_SOURCE_DIR) / "docs" / "scenario-format.md";
+  const fs::path doc = fs::path(RADA_TEST_SOURCE_DIR) / "docs" / "scenario-format.md";
   const std::vector<Block> blocks = JsonBlocks(doc);
   ASSERT_FALSE(blocks.empty());
   ASSERT_EQ(blocks[0].firstLine, "// example scene");

@@ -29,18 +29,18 @@ constexpr int kExitCompleted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 
-// The demo tour: next to the program (an installed copy), one folder up (the build folder),
-// or in the source tree the program was built from.
+// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
+// in share/rada next to the program (the build tree).
 fs::path DefaultSceneDir() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
-      const fs::path candidate = base / "scenes" / "village";
-      if (fs::exists(candidate / "scene.json", ec)) return candidate;
-    }
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
   }
-  return fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+  return {};
 }
 
 fs::path DefaultDataDir() {
@@ -69,6 +69,10 @@ int Play(const PlayArgs& args) {
   try {
     RunOptions options;
     options.scene = args.scene.empty() ? DefaultSceneDir() : fs::path(args.scene);
+    if (options.scene.empty()) {
+      std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+      return kExitBadInput;
+    }
     std::error_code ec;
     const fs::path sceneDir = fs::is_directory(options.scene, ec) ? options.scene : options.scene.parent_path();
     const fs::path scenarioFile = args.scenario.empty() ? sceneDir / "demo.scenario.json" : fs::path(args.scenario);
