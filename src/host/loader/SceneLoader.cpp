@@ -25,7 +25,15 @@ using json::Value;
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 std::string ObjectPath(const GameObject& o) {
   std::string path = o.name();
