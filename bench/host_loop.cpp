@@ -17,6 +17,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 
@@ -64,7 +65,7 @@ void RunFrames(benchmark::State& state, const fs::path& scene) {
     return std::make_unique<MeasureStep>(*g_measure);
   });
   const int frames = static_cast<int>(state.range(0));
-  const fs::path data = fs::temp_directory_path() / "rada-bench-host-loop";
+  const fs::path data = test::MakeTempFolder("rada-bench-host-loop-");
   double totalAllocations = 0;
   double totalFrames = 0;
   double totalSeconds = 0;
@@ -90,8 +91,7 @@ void RunFrames(benchmark::State& state, const fs::path& scene) {
 }
 
 void BM_HostLoopEmptyScene(benchmark::State& state) {
-  const fs::path dir = fs::temp_directory_path() / "rada-bench-empty-scene";
-  fs::create_directories(dir);
+  const fs::path dir = test::MakeTempFolder("rada-bench-empty-scene-");
   std::ofstream(dir / "scene.json") << R"({"objects": [{"name": "Canvas", "tag": "Canvas"}]})";
   RunFrames(state, dir);
   fs::remove_all(dir);

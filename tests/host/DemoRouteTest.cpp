@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/loader/Json.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -32,9 +33,7 @@ struct DemoRouteTest : ::testing::Test {
   std::string err;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-demo-route-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = test::MakeTempFolder("rada-demo-route-");
     fs::create_directories(dir / "data");
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -15,6 +15,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -55,12 +56,7 @@ struct DocExamples : ::testing::Test {
   static void SetUpTestSuite() { RegisterAllSteps(); }
 
   fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-docs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = test::MakeTempFolder("rada-docs-"); }
   void TearDown() override { fs::remove_all(dir); }
 };
 
