@@ -20,7 +20,9 @@ constexpr std::array<std::string_view, 3> kGameStateNames = {"PreSpawn", "PostSp
 
 std::span<const std::string_view> EnumNames<InnerMonologueHandler::GameState>::Get() { return kGameStateNames; }
 
-void InnerMonologueHandler::Start() {
+void InnerMonologueHandler::Start() { FindPartners(); }
+
+void InnerMonologueHandler::FindPartners() {
   if (GameObject* ar = scene().FindWithTag("AR")) {
     _planeObjectSpawner = ar->GetComponent<SpawnPrefabOnPlane>();
     _arPrefabManager = ar->GetComponent<ARPrefabManager>();
@@ -31,6 +33,9 @@ void InnerMonologueHandler::Start() {
 void InnerMonologueHandler::OnEnable() { _state = GameState::PreSpawn; }
 
 bool InnerMonologueHandler::ShouldInitPostLocationActivity(std::optional<LocationSelection> location) {
+  // The handler is switched off by the first navigation step before it has ever run, so the
+  // first hand-over may come before its start.
+  if (!started()) FindPartners();
   if (SpawnPrefabOnPlane* spawner = _planeObjectSpawner.get()) spawner->SetEnabled(false);
   if (!location) return false;
   _activeMonologue.reset();

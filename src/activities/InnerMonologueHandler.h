@@ -71,6 +71,7 @@ class InnerMonologueHandler : public Component {
   bool ShouldInitPostLocationActivity(std::optional<LocationSelection> location);
 
  private:
+  void FindPartners();
   void EndMonologue();
 };
 
