@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/autopilot/Autopilot.h"
 #include "host/cli/EndScreenReport.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
@@ -60,11 +61,16 @@ struct PlayArgs {
   std::string culture = "et-EE";
   uint64_t seed = 1;
   bool quiet = false;
+  bool autopilot = false;
+  std::string speed = "1.2..1.6";
+  double noise = 3;
+  int wrong = 0;
 };
 
 int Play(const PlayArgs& args) {
   RegisterAllComponents();
   RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
   const bool tty = isatty(STDOUT_FILENO) != 0;
   try {
     RunOptions options;
@@ -82,7 +88,16 @@ int Play(const PlayArgs& args) {
     options.seed = args.seed;
     options.culture = args.culture;
 
-    Scenario scenario = Scenario::LoadFile(scenarioFile);
+    Scenario scenario = [&] {
+      if (!args.autopilot) return Scenario::LoadFile(scenarioFile);
+      AutopilotOptions pilot;
+      std::string error;
+      if (!ParseSpeedRange(args.speed, pilot.speedMin, pilot.speedMax, error))
+        throw json::InputError("--speed: " + error);
+      pilot.noise = args.noise;
+      pilot.wrongTries = args.wrong;
+      return Scenario::Parse(AutopilotScenarioText(pilot), "(autopilot)", sceneDir);
+    }();
     ScenarioRunner runner(options, ComponentRegistry::Global());
     std::string shownStation;
     bool endShown = false;
@@ -161,6 +176,15 @@ int RunCli(int argc, char** argv) {
   play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
   play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
   play->add_flag("--quiet", args.quiet, "Print nothing but errors");
+  play->add_flag("--autopilot", args.autopilot, "Play the tour from its scene alone, in place of a scenario");
+  play->add_option("--speed", args.speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
+      ->capture_default_str();
+  play->add_option("--noise", args.noise, "Autopilot: GPS error in metres")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->capture_default_str();
+  play->add_option("--wrong", args.wrong, "Autopilot: wrong tries before a puzzle's right answer")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
