@@ -4,11 +4,13 @@
 #include "activities/DialogueController.h"
 #include "activities/DragAndDropGame.h"
 #include "activities/InnerMonologueHandler.h"
+#include "activities/LibleController.h"
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzlePiece.h"
 #include "activities/ScreenshotHandler.h"
 #include "activities/SearchItemEnvironment.h"
 #include "activities/ShopGameManager.h"
+#include "activities/TootsiIsaBehaviour.h"
 #include "activities/ViruTaluController.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -26,6 +28,8 @@ void RegisterActivitiesComponents(ComponentRegistry& r) {
   r.Add<ScreenshotHandler>("ScreenshotHandler").Operation<&ScreenshotHandler::TakeScreenshot>("TakeScreenshot");
   r.Add<SearchItemEnvironment>("SearchItemEnvironment");
   r.Add<ViruTaluController>("ViruTaluController");
+  r.Add<LibleController>("LibleController");
+  r.Add<TootsiIsaBehaviour>("TootsiIsaBehaviour");
 }
 
 }  // namespace rada
