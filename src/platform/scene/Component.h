@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
@@ -38,6 +39,12 @@ class Component : public Entity {
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationQuit() {}
+
+  // The declared start order of a component type: a type that reads what another type sets up
+  // in its start step names that type here. When both are due to start in the same frame, the
+  // scene host starts this one after every component of the named type, whatever their order
+  // in the scene. None: scene order only.
+  virtual const std::type_info* StartsAfter() const { return nullptr; }
 
   bool enabled() const { return enabled_; }
   // Runs OnEnable / OnDisable at once when the object is active.
