@@ -659,7 +659,9 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
     noKey({"wrapMode"});
     if (const Value* f = a.Find("file")) {
       // A sound file gives the clip its length; a placeholder without a file names its length.
-      noKey({"length"});
+      if (const Member* m = a.FindMember("length")) {
+        FailAt(m->keyPosition, about, "the length of a sound file is read from the file; remove \"length\"");
+      }
       const std::filesystem::path path = dir / f->AsString();
       const std::string cacheKey = key + "|" + path.string();
       auto cached = loader_.fileCache_.find(cacheKey);
