@@ -140,8 +140,8 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<std::function<void()>> events_;
   std::vector<std::function<void()>> delivering_;
-  std::vector<std::function<void()>> presses_;
   std::vector<Component*> startLater_;  // start steps waiting for the types they start after
+  std::vector<std::function<void()>> presses_;
   std::vector<RoutineSlot> routines_;
   std::function<void()> renderHook_;
   DebugLog log_;
