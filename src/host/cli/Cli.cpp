@@ -7,12 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "host/autopilot/Autopilot.h"
+#include "host/calibrate/CalibrateCommand.h"
+#include "host/check/CheckCommand.h"
+#include "host/check/TourCheck.h"
 #include "host/cli/EndScreenReport.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
+#include "host/report/RunRecorder.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
@@ -29,20 +34,6 @@ namespace fs = std::filesystem;
 constexpr int kExitCompleted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
-
-// The demo tour: next to the program (an installed copy), one folder up (the build folder),
-// or in the source tree the program was built from.
-fs::path DefaultSceneDir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
-      const fs::path candidate = base / "scenes" / "village";
-      if (fs::exists(candidate / "scene.json", ec)) return candidate;
-    }
-  }
-  return fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
-}
 
 fs::path DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -65,6 +56,8 @@ struct PlayArgs {
   std::string speed = "1.2..1.6";
   double noise = 3;
   int wrong = 0;
+  std::string report;
+  bool resumeCheck = false;
 };
 
 int Play(const PlayArgs& args) {
@@ -94,7 +87,14 @@ int Play(const PlayArgs& args) {
       pilot.wrongTries = args.wrong;
       return Scenario::Parse(AutopilotScenarioText(pilot), "(autopilot)", sceneDir);
     }();
+    // Names the scenario uses are checked before the first frame, not when their step runs.
+    const std::vector<CheckMessage> problems =
+        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, options.scene);
+    for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
+    if (TourCheck::HasErrors(problems)) return kExitBadInput;
     ScenarioRunner runner(options, ComponentRegistry::Global());
+    std::unique_ptr<RunRecorder> recorder;
+    if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
     std::string shownStation;
     bool endShown = false;
     // Prints the end screen once, in the first report after it has appeared.
@@ -126,6 +126,10 @@ int Play(const PlayArgs& args) {
       };
     }
     const RunResult result = runner.Run(scenario);
+    if (recorder) {
+      recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
+      recorder->WriteHtml(args.report);
+    }
     if (!args.quiet) {
       reportEndScreen(runner);
       if (tty) std::cout << '\n';
@@ -156,6 +160,18 @@ int Play(const PlayArgs& args) {
 
 }  // namespace
 
+fs::path DefaultSceneDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const fs::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
+      const fs::path candidate = base / "scenes" / "village";
+      if (fs::exists(candidate / "scene.json", ec)) return candidate;
+    }
+  }
+  return fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+}
+
 int RunCli(int argc, char** argv) {
   CLI::App app{"rada: the village walking tour, played on a simulated phone"};
   app.require_subcommand(1);
@@ -181,6 +197,10 @@ int RunCli(int argc, char** argv) {
   play->add_option("--wrong", args.wrong, "Autopilot: wrong tries before a puzzle's right answer")
       ->check(CLI::Range(0, 100))
       ->capture_default_str();
+  play->add_option("--report", args.report, "Write a self-contained HTML report of the run to FILE");
+  int toolExit = -1;
+  AddCheckCommand(app, toolExit);
+  AddCalibrateCommand(app, toolExit);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -191,6 +211,7 @@ int RunCli(int argc, char** argv) {
     app.exit(e);
     return kExitBadInput;
   }
+  if (toolExit >= 0) return toolExit;
   if (play->parsed()) return Play(args);
   return kExitBadInput;
 }
