@@ -83,6 +83,10 @@ int RunCalibrate(const CalibrateArgs& args) {
     } else {
       CalibrationOptions o;
       o.scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
+      if (o.scene.empty()) {
+        std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+        return 2;
+      }
       o.runs = args.runs;
       o.jobs = args.jobs > 0 ? args.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
       o.seed = args.seed;

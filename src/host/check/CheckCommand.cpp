@@ -24,6 +24,10 @@ int RunCheck(const CheckArgs& args) {
   RegisterAllComponents();
   RegisterAllSteps();
   const std::filesystem::path scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
+  if (scene.empty()) {
+    std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+    return 2;
+  }
   const TourCheck check(ComponentRegistry::Global());
   std::vector<CheckMessage> messages = check.CheckScene(scene);
   for (const std::string& file : args.scenarios) {

@@ -68,6 +68,10 @@ int Play(const PlayArgs& args) {
   try {
     RunOptions options;
     options.scene = args.scene.empty() ? DefaultSceneDir() : fs::path(args.scene);
+    if (options.scene.empty()) {
+      std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+      return kExitBadInput;
+    }
     std::error_code ec;
     const fs::path sceneDir = fs::is_directory(options.scene, ec) ? options.scene : options.scene.parent_path();
     const fs::path scenarioFile = args.scenario.empty() ? sceneDir / "demo.scenario.json" : fs::path(args.scenario);
@@ -160,16 +164,18 @@ int Play(const PlayArgs& args) {
 
 }  // namespace
 
+// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
+// in share/rada next to the program (the build tree).
 fs::path DefaultSceneDir() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
-      const fs::path candidate = base / "scenes" / "village";
-      if (fs::exists(candidate / "scene.json", ec)) return candidate;
-    }
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
   }
-  return fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+  return {};
 }
 
 int RunCli(int argc, char** argv) {
