@@ -13,6 +13,7 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/calibrate/CalibrateCommand.h"
 #include "host/check/CheckCommand.h"
+#include "host/check/ResumeCheck.h"
 #include "host/check/TourCheck.h"
 #include "host/cli/EndScreenReport.h"
 #include "host/loader/Json.h"
@@ -99,6 +100,8 @@ int Play(const PlayArgs& args) {
     ScenarioRunner runner(options, ComponentRegistry::Global());
     std::unique_ptr<RunRecorder> recorder;
     if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
+    std::unique_ptr<ResumeCheck> resumes;
+    if (args.resumeCheck) resumes = std::make_unique<ResumeCheck>(runner, ComponentRegistry::Global());
     std::string shownStation;
     bool endShown = false;
     // Prints the end screen once, in the first report after it has appeared.
@@ -147,6 +150,14 @@ int Play(const PlayArgs& args) {
     if (result == RunResult::Failed) {
       std::cerr << runner.failure() << '\n';
       return kExitFailed;
+    }
+    if (resumes) {
+      for (const std::string& f : resumes->failures()) std::cerr << "resume check: " << f << '\n';
+      if (!resumes->failures().empty()) return kExitFailed;
+      if (!args.quiet) {
+        std::cout << "Resume check: " << resumes->savesChecked()
+                  << " saves resumed at the same station with the same timer counters.\n";
+      }
     }
     if (!args.quiet) std::cout << "The scenario ran to its end.\n";
     return kExitCompleted;
@@ -204,6 +215,8 @@ int RunCli(int argc, char** argv) {
       ->check(CLI::Range(0, 100))
       ->capture_default_str();
   play->add_option("--report", args.report, "Write a self-contained HTML report of the run to FILE");
+  play->add_flag("--resume-check", args.resumeCheck,
+                 "After every save, start a second game from it and compare its station and timer counters");
   int toolExit = -1;
   AddCheckCommand(app, toolExit);
   AddCalibrateCommand(app, toolExit);
