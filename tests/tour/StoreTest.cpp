@@ -119,6 +119,18 @@ TEST(Store, WithoutARouteTheSaveIsKept) {
             "The route is empty: the game cannot start, and the save file " + t.savePath() + " is kept as it is");
 }
 
+TEST(Store, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  TourScene t;
+  const std::string victim = t.folder.path() + "/precious.txt";
+  WriteFile(victim, "precious");
+  std::filesystem::create_symlink(victim, FileStorage::TempPathFor(t.savePath()));
+  t.Start();
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_EQ(ReadFile(t.savePath()), SaveText(1));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(FileStorage::TempPathFor(t.savePath()))));
+  EXPECT_TRUE(t.Lines(LogLevel::Warning).empty());
+}
+
 TEST(Store, SavedNumberPastTheEndFinishesAtOnce) {
   TourScene t;
   WriteFile(t.savePath(), SaveText(12));
