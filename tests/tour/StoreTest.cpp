@@ -131,6 +131,22 @@ TEST(Store, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
   EXPECT_TRUE(t.Lines(LogLevel::Warning).empty());
 }
 
+TEST(Store, SaveCopiesWhetherThePlayerStandsAtTheStation) {
+  TourScene t;
+  t.Start();
+  t.ArriveAt(3);
+  t.store->SaveState();
+  nlohmann::json saved = nlohmann::json::parse(ReadFile(t.savePath()));
+  EXPECT_EQ(saved["currentLocationIndex"], 3);
+  EXPECT_EQ(saved["currentlyAtLocation"], true);
+  t.WalkTo(4);  // the step saves before the walk begins: still at the station just left
+  saved = nlohmann::json::parse(ReadFile(t.savePath()));
+  EXPECT_EQ(saved["currentLocationIndex"], 4);
+  EXPECT_EQ(saved["currentlyAtLocation"], true);
+  t.store->SaveState();
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(t.savePath()))["currentlyAtLocation"], false);
+}
+
 TEST(Store, SavedNumberPastTheEndFinishesAtOnce) {
   TourScene t;
   WriteFile(t.savePath(), SaveText(12));
