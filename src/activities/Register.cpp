@@ -1,7 +1,12 @@
 #include "activities/Register.h"
 
+#include "activities/ConnectPairsGameManager.h"
 #include "activities/DialogueController.h"
+#include "activities/DragAndDropGame.h"
 #include "activities/InnerMonologueHandler.h"
+#include "activities/PortalBehaviour.h"
+#include "activities/PuzzlePiece.h"
+#include "activities/ShopGameManager.h"
 #include "platform/media/Animation.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -12,6 +17,12 @@ void RegisterActivitiesComponents(ComponentRegistry& r) {
   // A character speaks through the animation player and the audio source on its own object.
   r.Add<DialogueController>("DialogueController").Needs<Animation>().Needs<AudioSource>();
   r.Add<InnerMonologueHandler>("InnerMonologueHandler");
+  r.Add<PortalBehaviour>("PortalBehaviour");
+  r.Add<DragAndDropGame>("DragAndDropGame");
+  r.Add<ConnectPairsGameManager>("ConnectPairsGameManager")
+      .Operation<&ConnectPairsGameManager::CheckAnswers>("CheckAnswers");
+  r.Add<ShopGameManager>("ShopGameManager").Operation<&ShopGameManager::CheckAnswers>("CheckAnswers");
+  r.Add<PuzzlePiece>("PuzzlePiece");
 }
 
 }  // namespace rada
