@@ -66,7 +66,7 @@ TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
   const fs::path data = mkdtemp(pattern.data());
   std::ofstream(data / "store.json") << kSavedTowardPastoraat;
   RunOptions options;
-  options.scene = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+  options.scene = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
   options.dataDirectory = data;
   options.logFile = data / "run.log";
   std::vector<std::string> traces;
