@@ -2,7 +2,7 @@
 // each time. Reports how many seconds of simulated time pass per second of wall time
 // (sim_s_per_wall_s) and the microseconds of one frame, for
 //  - the demo scenario (scenes/village/demo.scenario.json): start marker, every station's
-//    picture and AR content, the end screen;
+//    picture and AR content with its conversation, Toots's thoughts, the end screen;
 //  - a walk by GPS only: a saved game resumed at station 2, walked to every station in turn,
 //    each skipped through the help menu without showing a picture, to the last button press.
 
@@ -18,6 +18,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kVillage = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
 // A game saved on the way from the start point to station 2, as the game writes it.
 constexpr const char* kSavedAtKoolimaja =
@@ -36,7 +37,10 @@ constexpr const char* kSavedAtKoolimaja =
 std::string GpsWalkScenario() {
   const char* stations[] = {"Koolimaja",     "Pastoraat",          "Kirikuaed",  "Apteek",      "Pagariäri",
                             "Tuvikese_pood", "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"};
-  std::string s = R"({"steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
+  // Skipped stations leave no one to look at Toots's thoughts: the walk plays no monologues.
+  std::string s =
+      R"({"set": [{"object": "GameController", "component": "InnerMonologueHandler", )"
+      R"("field": "_monologues", "value": []}], "steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
   for (const std::string station : stations) {
     s += R"(, {"walk": {"to": ")" + station + R"("}})";
     s += R"(, {"until": {"log": "Reached destination )" + station + R"(", "timeout": 60}})";
@@ -53,7 +57,7 @@ template <class Load, class Prepare>
 void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare prepare) {
   RegisterAllComponents();
   RegisterAllSteps();
-  const fs::path data = fs::temp_directory_path() / folder;
+  const fs::path data = test::MakeTempFolder(folder);
   double simulated = 0;
   double wall = 0;
   double frames = 0;
@@ -88,7 +92,7 @@ void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare pre
 
 void BM_DemoScenario(benchmark::State& state) {
   RunWalk(
-      state, "rada-bench-demo-walk",
+      state, "rada-bench-demo-walk-",
       [](const fs::path&) { return Scenario::LoadFile(kVillage / "demo.scenario.json"); }, [](const fs::path&) {});
 }
 BENCHMARK(BM_DemoScenario)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -96,7 +100,7 @@ BENCHMARK(BM_DemoScenario)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_GpsOnlyWalk(benchmark::State& state) {
   const std::string text = GpsWalkScenario();
   RunWalk(
-      state, "rada-bench-gps-walk", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
+      state, "rada-bench-gps-walk-", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
       [](const fs::path& data) { std::ofstream(data / "store.json") << kSavedAtKoolimaja; });
 }
 BENCHMARK(BM_GpsOnlyWalk)->UseManualTime()->Unit(benchmark::kMillisecond);

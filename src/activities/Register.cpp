@@ -1,16 +1,21 @@
 #include "activities/Register.h"
 
 #include "activities/ConnectPairsGameManager.h"
+#include "activities/DialogueController.h"
 #include "activities/DragAndDropGame.h"
 #include "activities/InnerMonologueHandler.h"
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzlePiece.h"
 #include "activities/ShopGameManager.h"
+#include "platform/media/Animation.h"
+#include "platform/media/Audio.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 
 void RegisterActivitiesComponents(ComponentRegistry& r) {
+  // A character speaks through the animation player and the audio source on its own object.
+  r.Add<DialogueController>("DialogueController").Needs<Animation>().Needs<AudioSource>();
   r.Add<InnerMonologueHandler>("InnerMonologueHandler");
   r.Add<PortalBehaviour>("PortalBehaviour");
   r.Add<DragAndDropGame>("DragAndDropGame");

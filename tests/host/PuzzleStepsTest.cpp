@@ -46,7 +46,7 @@ Outcome Play(const std::string& steps) {
   const fs::path dir = mkdtemp(pattern.data());
   std::ofstream(dir / "store.json") << kSavedBeforeTheShop;
   RunOptions options;
-  options.scene = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+  options.scene = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
   options.dataDirectory = dir;
   Scenario scenario = Scenario::Parse("{\"steps\": [" + steps + "]}", "s.json", dir);
   ScenarioRunner runner(options, ComponentRegistry::Global());

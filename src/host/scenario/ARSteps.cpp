@@ -27,7 +27,15 @@ constexpr float kMaxSurfaceDepth = 10;  // metres below the camera
 constexpr float kMaxMove = 1000;        // metres in one step; beyond this it is a typo
 constexpr float kMaxSpeed = 10;         // metres per second of a walking move
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 bool RequireRunning(Session& s) {
   if (s.running()) return true;

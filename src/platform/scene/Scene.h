@@ -12,7 +12,9 @@
 //   5. the render hook (the host draws the HUD and camera view)
 //   6. routines waiting for the end of the frame
 //   7. objects destroyed during the frame are removed; references to them now read none
-// Scene order is object creation order, then component order on the object.
+// Scene order is object creation order, then component order on the object; a component type
+// may declare that it starts after another type (Component::StartsAfter), and then starts after
+// every component of that type that is due in the same frame.
 
 #include <cstdint>
 #include <functional>
@@ -111,6 +113,11 @@ class Scene {
   };
 
   void RunAwakeAndEnable(GameObject& root);
+  // Whether a component is due for its start step in this frame.
+  bool DueToStart(const Component& c) const;
+  // Whether a component of this type, other than `c`, is due to start in this frame.
+  bool AnyDueToStart(const std::type_info& type, const Component& c) const;
+  void RunStart(Component& c);
   void RunEnable(Component& c);
   void RunDisable(Component& c);
   void OnActiveChanged(GameObject& root, bool nowActive);
@@ -129,6 +136,7 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<std::function<void()>> events_;
   std::vector<std::function<void()>> delivering_;
+  std::vector<Component*> startLater_;  // start steps waiting for the types they start after
   std::vector<RoutineSlot> routines_;
   std::function<void()> renderHook_;
   DebugLog log_;
