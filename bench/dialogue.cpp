@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MallocCounter.h"
+#include "AllocationCounter.h"
 #include "activities/TalkScene.h"
 
 namespace rada {
@@ -61,9 +61,9 @@ void BM_TalkingFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   // One line that outlasts the run: no line starts in the measured frames.
   Crowd crowd(count, 1, 1e9f);
-  const long before = bench::MallocCount();
+  const long before = bench::AllocationCount();
   for (auto _ : state) crowd.tour.scene.Tick(kFrame);
-  const long allocations = bench::MallocCount() - before;
+  const long allocations = bench::AllocationCount() - before;
   for (const DialogueController* d : crowd.dialogues) {
     if (!d->_isCameraPointedAtCharacter || d->_index != 0) state.SkipWithError("a character is not talking");
   }
@@ -78,9 +78,9 @@ void BM_FrameWhereEveryLineStarts(benchmark::State& state) {
   for (DialogueController* d : crowd.dialogues) {
     for (Line& l : d->_dialogues) l.audioClip = nullptr;
   }
-  const long before = bench::MallocCount();
+  const long before = bench::AllocationCount();
   for (auto _ : state) crowd.tour.scene.Tick(kFrame);
-  const long allocations = bench::MallocCount() - before;
+  const long allocations = bench::AllocationCount() - before;
   state.counters["mallocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameWhereEveryLineStarts)->Arg(1)->Arg(10)->Arg(100)->Iterations(30000);
