@@ -932,7 +932,17 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
   if (!entry.IsObject()) entry.Fail("expected {\"object\": ..., \"component\": ..., \"field\": ..., \"value\": ...}");
   entry.ExpectOnlyKeys({"object", "component", "field", "value", "active", "enabled"}, "in a scene-data change");
   const Value& ov = entry.Get("object");
-  GameObject* object = ResolveObject(ov, ov.AsString(), nullptr, "");
+  // A name that no scene object answers to may name a template, or a path into one: changing
+  // a template changes every instance made from it later.
+  const std::string& path = ov.AsString();
+  const std::string first = path.substr(0, path.find('/'));
+  const GameObject* from = nullptr;
+  if (GameObject* t = scene_.FindTemplate(first)) {
+    bool inScene = false;
+    for (const auto& g : scene_.objects()) inScene |= g->name() == first && (g->parent() == nullptr || first == path);
+    if (!inScene) from = t;
+  }
+  GameObject* object = ResolveObject(ov, path, from, "");
   Subject subject{object, ""};
   if (const Value* active = entry.Find("active")) object->SetActive(active->AsBool());
   const Value* cv = entry.Find("component");
