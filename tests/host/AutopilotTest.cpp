@@ -75,8 +75,9 @@ TEST(Autopilot, FinishesTheDemoTourAndRepeatsForASeed) {
   const Played a = Play(Autopilot(), 7);
   ASSERT_EQ(a.result, RunResult::Completed) << a.failure;
   ASSERT_EQ(a.endScreen.size(), 6u);
-  EXPECT_EQ(a.endScreen[0], "Sinus peitub 1% Tootsi!");
-  // Every station was reached and its activity skipped, for none has a driver yet.
+  // The conversations are listened to, not skipped: more than the all-skipped 1%.
+  EXPECT_NE(a.endScreen[0], "Sinus peitub 1% Tootsi!");
+  // Every station was reached and its activity ended, played or skipped.
   for (const char* station : {"Koolimaja", "Pastoraat", "Kirikuaed", "Apteek", "Pagariäri", "Tuvikese_pood",
                               "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"}) {
     EXPECT_NE(a.log.find("Reached destination " + std::string(station) + "\n"), std::string::npos) << station;
@@ -190,7 +191,7 @@ TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
   EXPECT_NE(table.find("AtLocation: no run reached the target"), std::string::npos) << table;
   const auto doc = nlohmann::json::parse(one.Json());
   EXPECT_EQ(doc["perRun"].size(), 20u);
-  EXPECT_EQ(doc["score"]["max"].get<double>(), 1);
+  EXPECT_GT(doc["score"]["max"].get<double>(), 1);
 }
 
 TEST(Calibrate, PercentilesAreNearestRank) {
@@ -213,10 +214,10 @@ TEST(ResumeCheck, PassesOnTheDemoAndCatchesASaveFieldNotReadBack) {
     ScenarioRunner runner(options, ComponentRegistry::Global());
     ResumeCheck check(runner, ComponentRegistry::Global());
     if (broken) {
-      // The resumed game never learns the penalty.
+      // The resumed game never learns that the player is in a haste (from Viru_veski on).
       check.beforeResume = [](const fs::path& store) {
         auto doc = nlohmann::json::parse(Read(store));
-        doc.erase("penalty");
+        doc.erase("inAHaste");
         std::ofstream(store, std::ios::binary | std::ios::trunc) << doc.dump();
       };
     }
@@ -226,7 +227,7 @@ TEST(ResumeCheck, PassesOnTheDemoAndCatchesASaveFieldNotReadBack) {
       EXPECT_TRUE(check.failures().empty()) << check.failures().front();
     } else {
       ASSERT_FALSE(check.failures().empty());
-      EXPECT_NE(check.failures().front().find(": _penalty was 10 in the game that saved, 0 in the resumed game"),
+      EXPECT_NE(check.failures().front().find(": _inAHaste was true in the game that saved, false in the resumed game"),
                 std::string::npos)
           << check.failures().front();
       EXPECT_EQ(check.failures().front().rfind("at ", 0), 0u);
