@@ -23,6 +23,7 @@
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Clock.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -52,6 +53,7 @@ struct PlayArgs {
   int fps = 30;
   std::string culture = "et-EE";
   uint64_t seed = 1;
+  std::string clock = SimClock::Format(SimClock::kDefaultStart);
   bool quiet = false;
   bool autopilot = false;
   std::string speed = "1.2..1.6";
@@ -81,6 +83,10 @@ int Play(const PlayArgs& args) {
     options.fps = args.fps;
     options.seed = args.seed;
     options.culture = args.culture;
+    std::string clockError;
+    const auto clock = SimClock::Parse(args.clock, clockError);
+    if (!clock) throw json::InputError("--clock: " + clockError);
+    options.clock = *clock;
 
     Scenario scenario = [&] {
       if (!args.autopilot) return Scenario::LoadFile(scenarioFile);
@@ -159,6 +165,12 @@ int Play(const PlayArgs& args) {
                   << " saves resumed at the same station with the same timer counters.\n";
       }
     }
+    if (!args.quiet) {
+      const std::vector<std::string> photos = runner.device().gallery.AllPhotos();
+      for (const std::string& p : photos) {
+        std::cout << "A photo was saved to the gallery: " << (runner.device().gallery.root() / p).string() << '\n';
+      }
+    }
     if (!args.quiet) std::cout << "The scenario ran to its end.\n";
     return kExitCompleted;
   } catch (const json::InputError& e) {
@@ -204,6 +216,8 @@ int RunCli(int argc, char** argv) {
       ->capture_default_str();
   play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
   play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
+  play->add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->capture_default_str();
   play->add_flag("--quiet", args.quiet, "Print nothing but errors");
   play->add_flag("--autopilot", args.autopilot, "Play the tour from its scene alone, in place of a scenario");
   play->add_option("--speed", args.speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")

@@ -183,9 +183,9 @@ class PressStep final : public ScenarioStep {
       s.Fail("the button " + Quoted(element_) + " is shown but does not take taps (not interactable)");
       return true;
     }
-    // The click arrives with the next frame's pointer events, as a tap would.
+    // The click arrives with the next frame's button presses, as a tap would.
     Ref<Button> ref(b);
-    s.scene().PostEvent([ref] {
+    s.scene().PostPress([ref] {
       if (Button* button = ref.get()) button->OnPointerClick();
     });
     return true;
