@@ -2,21 +2,17 @@
 // A fresh folder of its own under the system's temporary folder, removed with the object, so
 // that two benchmark runs on one machine never share one.
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "support/TempFolder.h"
 
 namespace rada::bench {
 
 class BenchFolder {
  public:
-  explicit BenchFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
-    path_ = pattern;
-  }
+  explicit BenchFolder(const std::string& prefix) : path_(test::MakeTempFolder(prefix + "-")) {}
   BenchFolder(const BenchFolder&) = delete;
   BenchFolder& operator=(const BenchFolder&) = delete;
   ~BenchFolder() {

@@ -3,7 +3,7 @@
 // (sim_s_per_wall_s), the microseconds of one frame and the heap allocations per frame
 // (counted at malloc; the stations' content, log lines and texts make some), for
 //  - the demo scenario (scenes/village/demo.scenario.json): start marker, every station's
-//    picture and AR content, the end screen;
+//    picture and AR content with its conversation, Toots's thoughts, the end screen;
 //  - the same with six numbers typed into the offset tuning panel first, read every frame;
 //  - a walk by GPS only: a saved game resumed at station 2, walked to every station in turn,
 //    each skipped through the help menu without showing a picture, to the last button press.
@@ -23,6 +23,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 
@@ -30,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kVillage = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
 // A game saved on the way from the start point to station 2, as the game writes it.
 constexpr const char* kSavedAtKoolimaja =
@@ -41,7 +42,10 @@ constexpr const char* kSavedAtKoolimaja =
 std::string GpsWalkScenario() {
   const char* stations[] = {"Koolimaja",     "Pastoraat",          "Kirikuaed",  "Apteek",      "Pagariäri",
                             "Tuvikese_pood", "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"};
-  std::string s = R"({"steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
+  // Skipped stations leave no one to look at Toots's thoughts: the walk plays no monologues.
+  std::string s =
+      R"({"set": [{"object": "GameController", "component": "InnerMonologueHandler", )"
+      R"("field": "_monologues", "value": []}], "steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
   for (const std::string station : stations) {
     s += R"(, {"walk": {"to": ")" + station + R"("}})";
     s += R"(, {"until": {"log": "Reached destination )" + station + R"(", "timeout": 60}})";

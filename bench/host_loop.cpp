@@ -126,7 +126,7 @@ void RunFrames(benchmark::State& state, const fs::path& scene, Measure shape) {
   state.counters["allocs_per_frame"] = totalAllocations / totalFrames;
 }
 
-const fs::path kVillage = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
 void BM_HostLoopEmptyScene(benchmark::State& state) {
   bench::BenchFolder dir("rada-bench-empty-scene");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/loader/Json.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -32,9 +33,7 @@ struct DemoRouteTest : ::testing::Test {
   std::string err;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-demo-route-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = test::MakeTempFolder("rada-demo-route-");
     fs::create_directories(dir / "data");
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -50,7 +49,7 @@ struct DemoRouteTest : ::testing::Test {
 
   // Plays a scenario of scenes/village/scenarios on the demo scene; returns the exit code.
   int Play(const std::string& scenario) {
-    const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+    const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
     const std::string cmd = std::string(RADA_BINARY) + " play --scene " + village.string() + " --scenario " +
                             (village / "scenarios" / scenario).string() + " --data-dir " + data().string() + " --log " +
                             (dir / "log.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +
@@ -186,6 +185,15 @@ TEST_F(DemoRouteTest, ATourClosedAtApteekResumesThereAndFinishes) {
   // The console traces the end screen's sound and its characters' action clips.
   EXPECT_NE(out.find("] audio EndScreen: play Fanfaar ("), std::string::npos) << out;
   EXPECT_NE(out.find("] animation Toots: play Toots_hüpe ("), std::string::npos) << out;
+}
+
+// The skipping walk: every activity skipped, no thoughts of Toots, the lowest score.
+TEST_F(DemoRouteTest, SkippingEveryActivityEndsAtTheLowestScore) {
+  ASSERT_EQ(Play("skip-all.scenario.json"), 0) << err;
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(FindLine(log, "Starting inner monologue"), log.size());
+  EXPECT_LT(FindLine(log, "User ended the game"), log.size());
+  EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub 1% Tootsi!"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -26,9 +27,8 @@ namespace fs = std::filesystem;
 
 TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   RegisterAllSteps();
-  const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
-  const fs::path data = fs::temp_directory_path() / "rada-demo-scene-test";
-  fs::remove_all(data);
+  const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+  const fs::path data = test::MakeTempFolder("rada-demo-scene-");
   RunOptions options;
   options.scene = village;
   options.dataDirectory = data;
@@ -50,6 +50,11 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   ASSERT_EQ(end.size(), 6u);
   EXPECT_EQ(end[0].rfind("Sinus peitub ", 0), 0u) << end[0];
   EXPECT_EQ(end[1].rfind("Läbisid kokku ", 0), 0u) << end[1];
+  // The two puzzles' playing time is booked as in-game time.
+  ASSERT_EQ(end[5].rfind("InGame: ", 0), 0u) << end[5];
+  const size_t took = end[5].find("took ");
+  ASSERT_NE(took, std::string::npos) << end[5];
+  EXPECT_GT(std::stod(end[5].substr(took + 5)), 5.0) << end[5];
   EXPECT_FALSE(fs::exists(data / "store.json"));
 
   auto read = [](const fs::path& p) {

@@ -7,15 +7,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "host/autopilot/Autopilot.h"
+#include "host/calibrate/CalibrateCommand.h"
+#include "host/check/CheckCommand.h"
+#include "host/check/ResumeCheck.h"
+#include "host/check/TourCheck.h"
 #include "host/cli/EndScreenReport.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
+#include "host/report/RunRecorder.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Clock.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -28,20 +36,6 @@ namespace fs = std::filesystem;
 constexpr int kExitCompleted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
-
-// The demo tour: next to the program (an installed copy), one folder up (the build folder),
-// or in the source tree the program was built from.
-fs::path DefaultSceneDir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
-      const fs::path candidate = base / "scenes" / "village";
-      if (fs::exists(candidate / "scene.json", ec)) return candidate;
-    }
-  }
-  return fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
-}
 
 fs::path DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -59,16 +53,28 @@ struct PlayArgs {
   int fps = 30;
   std::string culture = "et-EE";
   uint64_t seed = 1;
+  std::string clock = SimClock::Format(SimClock::kDefaultStart);
   bool quiet = false;
+  bool autopilot = false;
+  std::string speed = "1.2..1.6";
+  double noise = 3;
+  int wrong = 0;
+  std::string report;
+  bool resumeCheck = false;
 };
 
 int Play(const PlayArgs& args) {
   RegisterAllComponents();
   RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
   const bool tty = isatty(STDOUT_FILENO) != 0;
   try {
     RunOptions options;
     options.scene = args.scene.empty() ? DefaultSceneDir() : fs::path(args.scene);
+    if (options.scene.empty()) {
+      std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+      return kExitBadInput;
+    }
     std::error_code ec;
     const fs::path sceneDir = fs::is_directory(options.scene, ec) ? options.scene : options.scene.parent_path();
     const fs::path scenarioFile = args.scenario.empty() ? sceneDir / "demo.scenario.json" : fs::path(args.scenario);
@@ -77,9 +83,31 @@ int Play(const PlayArgs& args) {
     options.fps = args.fps;
     options.seed = args.seed;
     options.culture = args.culture;
+    std::string clockError;
+    const auto clock = SimClock::Parse(args.clock, clockError);
+    if (!clock) throw json::InputError("--clock: " + clockError);
+    options.clock = *clock;
 
-    Scenario scenario = Scenario::LoadFile(scenarioFile);
+    Scenario scenario = [&] {
+      if (!args.autopilot) return Scenario::LoadFile(scenarioFile);
+      AutopilotOptions pilot;
+      std::string error;
+      if (!ParseSpeedRange(args.speed, pilot.speedMin, pilot.speedMax, error))
+        throw json::InputError("--speed: " + error);
+      pilot.noise = args.noise;
+      pilot.wrongTries = args.wrong;
+      return Scenario::Parse(AutopilotScenarioText(pilot), "(autopilot)", sceneDir);
+    }();
+    // Names the scenario uses are checked before the first frame, not when their step runs.
+    const std::vector<CheckMessage> problems =
+        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, options.scene);
+    for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
+    if (TourCheck::HasErrors(problems)) return kExitBadInput;
     ScenarioRunner runner(options, ComponentRegistry::Global());
+    std::unique_ptr<RunRecorder> recorder;
+    if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
+    std::unique_ptr<ResumeCheck> resumes;
+    if (args.resumeCheck) resumes = std::make_unique<ResumeCheck>(runner, ComponentRegistry::Global());
     std::string shownStation;
     bool endShown = false;
     // Prints the end screen once, in the first report after it has appeared.
@@ -111,6 +139,10 @@ int Play(const PlayArgs& args) {
       };
     }
     const RunResult result = runner.Run(scenario);
+    if (recorder) {
+      recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
+      recorder->WriteHtml(args.report);
+    }
     if (!args.quiet) {
       reportEndScreen(runner);
       if (tty) std::cout << '\n';
@@ -124,6 +156,20 @@ int Play(const PlayArgs& args) {
     if (result == RunResult::Failed) {
       std::cerr << runner.failure() << '\n';
       return kExitFailed;
+    }
+    if (resumes) {
+      for (const std::string& f : resumes->failures()) std::cerr << "resume check: " << f << '\n';
+      if (!resumes->failures().empty()) return kExitFailed;
+      if (!args.quiet) {
+        std::cout << "Resume check: " << resumes->savesChecked()
+                  << " saves resumed at the same station with the same timer counters.\n";
+      }
+    }
+    if (!args.quiet) {
+      const std::vector<std::string> photos = runner.device().gallery.AllPhotos();
+      for (const std::string& p : photos) {
+        std::cout << "A photo was saved to the gallery: " << (runner.device().gallery.root() / p).string() << '\n';
+      }
     }
     if (!args.quiet) std::cout << "The scenario ran to its end.\n";
     return kExitCompleted;
@@ -141,6 +187,20 @@ int Play(const PlayArgs& args) {
 
 }  // namespace
 
+// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
+// in share/rada next to the program (the build tree).
+fs::path DefaultSceneDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
+  }
+  return {};
+}
+
 int RunCli(int argc, char** argv) {
   CLI::App app{"rada: the village walking tour, played on a simulated phone"};
   app.require_subcommand(1);
@@ -156,7 +216,24 @@ int RunCli(int argc, char** argv) {
       ->capture_default_str();
   play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
   play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
+  play->add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->capture_default_str();
   play->add_flag("--quiet", args.quiet, "Print nothing but errors");
+  play->add_flag("--autopilot", args.autopilot, "Play the tour from its scene alone, in place of a scenario");
+  play->add_option("--speed", args.speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
+      ->capture_default_str();
+  play->add_option("--noise", args.noise, "Autopilot: GPS error in metres")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->capture_default_str();
+  play->add_option("--wrong", args.wrong, "Autopilot: wrong tries before a puzzle's right answer")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+  play->add_option("--report", args.report, "Write a self-contained HTML report of the run to FILE");
+  play->add_flag("--resume-check", args.resumeCheck,
+                 "After every save, start a second game from it and compare its station and timer counters");
+  int toolExit = -1;
+  AddCheckCommand(app, toolExit);
+  AddCalibrateCommand(app, toolExit);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -167,6 +244,7 @@ int RunCli(int argc, char** argv) {
     app.exit(e);
     return kExitBadInput;
   }
+  if (toolExit >= 0) return toolExit;
   if (play->parsed()) return Play(args);
   return kExitBadInput;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -20,6 +22,13 @@ class GameObject;
 class Scene;
 class DebugLog;
 class Transform;
+
+// Designer values a component cannot run with, found once the scene has loaded: the field that
+// is wrong (empty when the fault lies beside it, on the object) and what is wrong with it.
+struct SceneDataProblem {
+  std::string field;
+  std::string message;
+};
 
 class Component : public Entity {
  public:
@@ -39,6 +48,10 @@ class Component : public Entity {
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationQuit() {}
+
+  // Run by the scene loader after every designer value and reference is set: a problem here is
+  // a scene error at load rather than a failure somewhere along the tour.
+  virtual std::optional<SceneDataProblem> CheckSceneData() const { return std::nullopt; }
 
   // The declared start order of a component type: a type that reads what another type sets up
   // in its start step names that type here. When both are due to start in the same frame, the

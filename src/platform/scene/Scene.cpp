@@ -199,6 +199,12 @@ void Scene::Tick(float dt) {
     }
   }
 
+  // 3b. Button presses, after the per-frame steps: a per-frame step that shows a control every
+  // frame cannot undo, before this frame is rendered, what a press hid.
+  delivering_.swap(presses_);
+  for (auto& e : delivering_) Guard(e);
+  delivering_.clear();
+
   // 4. Routines waiting one frame or some seconds.
   ResumeRoutines(WaitKind::NextFrame);
 
@@ -428,6 +434,8 @@ GameObject* Scene::FindTemplate(std::string_view name) const {
 }
 
 void Scene::PostEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+
+void Scene::PostPress(std::function<void()> press) { presses_.push_back(std::move(press)); }
 
 void Scene::PostFocus(bool hasFocus) {
   PostEvent([this, hasFocus] {

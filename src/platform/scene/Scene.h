@@ -8,6 +8,8 @@
 //   1. queued events (focus, quit, AR notifications, contacts, pointer events, touches)
 //   2. start steps of enabled components on active objects not yet started, in scene order
 //   3. per-frame steps of enabled, started components on active objects, in scene order
+//   3b. button presses (PostPress), in arrival order: after the per-frame steps, so what a
+//      press changes on screen (the HUD hidden for a photo) is what this frame renders
 //   4. routines waiting one frame, or whose seconds have passed
 //   5. the render hook (the host draws the HUD and camera view)
 //   6. routines waiting for the end of the frame
@@ -72,6 +74,8 @@ class Scene {
   // ---- Application events, delivered in step 1 of the next frame ----
   void PostEvent(std::function<void()> event);
   void PostFocus(bool hasFocus);
+  // A press of an on-screen button, delivered in step 3b of the next frame.
+  void PostPress(std::function<void()> press);
   // The application quits: the quit event is delivered to every component, then the scene is
   // torn down (disable and destroy steps). Runs at once between frames; asked for during a
   // frame, it runs when that frame has ended.
@@ -137,6 +141,7 @@ class Scene {
   std::vector<std::function<void()>> events_;
   std::vector<std::function<void()>> delivering_;
   std::vector<Component*> startLater_;  // start steps waiting for the types they start after
+  std::vector<std::function<void()>> presses_;
   std::vector<RoutineSlot> routines_;
   std::function<void()> renderHook_;
   DebugLog log_;
