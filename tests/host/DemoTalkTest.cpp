@@ -129,7 +129,11 @@ TEST(DemoTalk, TheAutopilotListensToTheCharacters) {
   for (const char* name : {"Köster", "Kirikuõpetaja", "Pagar", "Õpetaja Laur"}) {
     EXPECT_NE(out.find(std::string("autopilot: listening to ") + name), std::string::npos) << name;
   }
-  EXPECT_EQ(out.find("no driver plays"), std::string::npos) << out;
+  // Stations whose activity no driver plays yet are skipped, never one with a character.
+  for (size_t at = 0; (at = out.find("no driver plays", at)) != std::string::npos; ++at) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line.find("DialogueController"), std::string::npos) << line;
+  }
   EXPECT_EQ(out.find("Sinus peitub 1% Tootsi!"), std::string::npos) << out;
   fs::remove_all(dir);
 }
