@@ -45,11 +45,12 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   EXPECT_FALSE(Hud::VisibleTexts(runner.scene()).empty());
 
   // The end screen is up with its texts and the four rated aspects; the save file is gone.
-  std::vector<std::string> end;
-  ASSERT_TRUE(ReadEndScreen(runner.scene(), end));
-  ASSERT_EQ(end.size(), 6u);
-  EXPECT_EQ(end[0].rfind("Sinus peitub ", 0), 0u) << end[0];
-  EXPECT_EQ(end[1].rfind("Läbisid kokku ", 0), 0u) << end[1];
+  const std::optional<EndScreenReport> end = ReadEndScreen(runner.scene());
+  ASSERT_TRUE(end.has_value());
+  ASSERT_EQ(end->texts.size(), 2u);
+  EXPECT_EQ(end->texts[0].rfind("Sinus peitub ", 0), 0u) << end->texts[0];
+  EXPECT_EQ(end->texts[1].rfind("Läbisid kokku ", 0), 0u) << end->texts[1];
+  EXPECT_EQ(end->aspects.size(), 4u);
   EXPECT_FALSE(fs::exists(data / "store.json"));
 
   auto read = [](const fs::path& p) {

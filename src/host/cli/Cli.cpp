@@ -1,177 +1,51 @@
 #include "host/cli/Cli.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "host/cli/EndScreenReport.h"
-#include "host/loader/Json.h"
-#include "host/loader/Registration.h"
-#include "host/scenario/Hud.h"
-#include "host/scenario/Scenario.h"
-#include "host/scenario/ScenarioRunner.h"
-#include "host/scenario/ScenarioSteps.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/Scene.h"
+#include "host/cli/PlayCommand.h"
+#include "host/cli/Subcommand.h"
 
 namespace rada {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-constexpr int kExitCompleted = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitBadInput = 2;
-
-// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
-// in share/rada next to the program (the build tree).
-fs::path DefaultSceneDir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path bin = exe.parent_path();
-  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
-    const fs::path candidate = data / "scenes" / "village";
-    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
-  }
-  return {};
-}
-
-fs::path DefaultDataDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "rada";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return fs::path(home) / ".local" / "share" / "rada";
-  return fs::temp_directory_path() / "rada";
-}
-
-struct PlayArgs {
-  std::string scene;
-  std::string scenario;
-  std::string dataDir;
-  std::string log;
-  int fps = 30;
-  std::string culture = "et-EE";
-  uint64_t seed = 1;
-  bool quiet = false;
-};
-
-int Play(const PlayArgs& args) {
-  RegisterAllComponents();
-  RegisterAllSteps();
-  const bool tty = isatty(STDOUT_FILENO) != 0;
-  try {
-    RunOptions options;
-    options.scene = args.scene.empty() ? DefaultSceneDir() : fs::path(args.scene);
-    if (options.scene.empty()) {
-      std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
-      return kExitBadInput;
-    }
-    std::error_code ec;
-    const fs::path sceneDir = fs::is_directory(options.scene, ec) ? options.scene : options.scene.parent_path();
-    const fs::path scenarioFile = args.scenario.empty() ? sceneDir / "demo.scenario.json" : fs::path(args.scenario);
-    options.dataDirectory = args.dataDir.empty() ? DefaultDataDir() : fs::path(args.dataDir);
-    options.logFile = args.log;
-    options.fps = args.fps;
-    options.seed = args.seed;
-    options.culture = args.culture;
-
-    Scenario scenario = Scenario::LoadFile(scenarioFile);
-    ScenarioRunner runner(options, ComponentRegistry::Global());
-    std::string shownStation;
-    bool endShown = false;
-    // Prints the end screen once, in the first report after it has appeared.
-    auto reportEndScreen = [&](ScenarioRunner& r) {
-      std::vector<std::string> lines;
-      if (endShown || !r.running() || !ReadEndScreen(r.scene(), lines)) return;
-      endShown = true;
-      if (tty) std::cout << "\r\033[K";
-      std::cout << "The end screen shows:\n";
-      for (const std::string& l : lines) std::cout << "  " << l << '\n';
-    };
-    if (!args.quiet) {
-      // A designer follows the sound and the animations on the console.
-      runner.onTrace = [&](double seconds, const std::string& text) {
-        if (tty) std::cout << "\r\033[K";
-        std::cout << "[" << static_cast<long long>(seconds) << " s] " << text << '\n';
-      };
-      runner.onProgress = [&](ScenarioRunner& r) {
-        reportEndScreen(r);
-        const std::string station = r.running() ? r.CurrentStation() : "(the application is closed)";
-        const std::string line =
-            "[" + std::to_string(static_cast<long long>(r.time())) + " s] " + (station.empty() ? "-" : station);
-        if (tty) {
-          std::cout << "\r\033[K" << line << std::flush;
-        } else if (station != shownStation) {
-          std::cout << line << '\n';
-        }
-        shownStation = station;
-      };
-    }
-    const RunResult result = runner.Run(scenario);
-    if (!args.quiet) {
-      reportEndScreen(runner);
-      if (tty) std::cout << '\n';
-      std::cout << "At the end (" << runner.time() << " s of simulated time), the HUD shows:\n";
-      if (runner.running()) {
-        for (const std::string& t : Hud::VisibleTexts(runner.scene())) std::cout << "  " << t << '\n';
-      } else {
-        std::cout << "  (the application is not running)\n";
-      }
-    }
-    if (result == RunResult::Failed) {
-      std::cerr << runner.failure() << '\n';
-      return kExitFailed;
-    }
-    if (!args.quiet) std::cout << "The scenario ran to its end.\n";
-    return kExitCompleted;
-  } catch (const json::InputError& e) {
-    if (tty && !args.quiet) std::cout << '\n';
-    std::cerr << e.what() << '\n';
-    return kExitBadInput;
-  } catch (const std::exception& e) {
-    // Anything else that stops the run (a file system error, say) is reported, not a crash.
-    if (tty && !args.quiet) std::cout << '\n';
-    std::cerr << "rada: the run stopped: " << e.what() << '\n';
-    return kExitBadInput;
-  }
-}
-
-}  // namespace
-
 int RunCli(int argc, char** argv) {
   CLI::App app{"rada: the village walking tour, played on a simulated phone"};
+  app.set_version_flag("--version", "rada " RADA_VERSION);
+  // Every subcommand: one line here, its options and its run in a file pair of its own.
+  const std::vector<Subcommand> subcommands = {
+      AddPlayCommand(app),
+  };
+
+  std::string names;
+  for (const Subcommand& s : subcommands) names += (names.empty() ? "" : ", ") + s.command->get_name();
+  // A first word that names no subcommand is reported as such, not as a stray argument.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    for (const Subcommand& s : subcommands) known = known || s.command->check_name(argv[1]);
+    if (!known) {
+      std::cerr << "rada: unknown subcommand \"" << argv[1] << "\" (subcommands: " << names << ")\n";
+      return kExitBadInput;
+    }
+  }
   app.require_subcommand(1);
-  PlayArgs args;
-  CLI::App* play = app.add_subcommand("play", "Load a scene and play a scenario on it");
-  play->add_option("--scene", args.scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
-  play->add_option("--scenario", args.scenario, "Scenario file; default: demo.scenario.json of the scene");
-  play->add_option("--data-dir", args.dataDir,
-                   "Persistent data folder (store.json); default: $XDG_DATA_HOME/rada or ~/.local/share/rada");
-  play->add_option("--log", args.log, "Write every debug-log line to FILE as SECONDS<TAB>LEVEL<TAB>TEXT");
-  play->add_option("--fps", args.fps, "Frames per second of simulated time (1 to 1000)")
-      ->check(CLI::Range(1, 1000))
-      ->capture_default_str();
-  play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
-  play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
-  play->add_flag("--quiet", args.quiet, "Print nothing but errors");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kExitBadInput;
   }
-  if (play->parsed()) return Play(args);
+  for (const Subcommand& s : subcommands) {
+    if (s.command->parsed()) return s.run();
+  }
   return kExitBadInput;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <sstream>
+
 #include "host/loader/FieldReader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
@@ -76,6 +78,13 @@ void ScenarioRunner::WriteLog(const LogLine& line) {
   }
   logBuffer_ += '\n';
   log_.write(logBuffer_.data(), static_cast<std::streamsize>(logBuffer_.size()));
+  CheckLogWritten();
+}
+
+void ScenarioRunner::CheckLogWritten() {
+  if (!log_.is_open() || log_.good() || failed_) return;
+  failed_ = true;
+  failure_ = options_.logFile.string() + ": cannot write the log file";
 }
 
 void ScenarioRunner::QuitApplication() {
@@ -83,6 +92,7 @@ void ScenarioRunner::QuitApplication() {
   scene_->Quit();
   device_.OnQuit();
   if (log_.is_open()) log_.flush();
+  CheckLogWritten();
 }
 
 void ScenarioRunner::StartApplication(const json::Value* overrides) {
@@ -121,6 +131,11 @@ void ScenarioRunner::Frame() {
   }
   ++frames_;
   if (onProgress && frames_ % framesPerReport_ == 0) onProgress(*this);
+  if (time() > options_.maxTime) {
+    std::ostringstream limit;
+    limit << options_.maxTime;
+    Fail("the run is still going after its limit of " + limit.str() + " s of simulated time (--max-time)");
+  }
 }
 
 RunResult ScenarioRunner::Run(Scenario& scenario) {
@@ -140,6 +155,7 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
     }
   }
   if (log_.is_open()) log_.flush();
+  CheckLogWritten();
   if (onProgress) onProgress(*this);
   return failed_ ? RunResult::Failed : RunResult::Completed;
 }
