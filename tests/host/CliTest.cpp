@@ -138,6 +138,21 @@ TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
   EXPECT_EQ(out, "rada " RADA_VERSION_TEXT "\n");
 }
 
+// Files a run is given are read only when they are regular files within their size limit.
+TEST_F(CliTest, FilesAreReadWithinTheirLimits) {
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario /dev/zero"), 2);
+  EXPECT_EQ(err, "/dev/zero: is not a regular file\n");
+  // A file a little over the limit, with no blocks on the disk.
+  const fs::path big = dir / "big.json";
+  std::ofstream(big).close();
+  fs::resize_file(big, (16u << 20) + 1);
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + big.string()), 2);
+  EXPECT_EQ(err, big.string() + ": is larger than 16 MiB, the limit for a scene or scenario file\n");
+  fs::resize_file(big, 16u << 20);
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + big.string()), 2);
+  EXPECT_EQ(err.find("larger than"), std::string::npos) << err;  // read, and found not to be JSON
+}
+
 // A run that cannot end, or whose log cannot be written, fails instead of going on in silence.
 TEST_F(CliTest, RunsThatCannotFinishFail) {
   Write("long.json", R"j({"steps": [{"wait": 30}, {"wait": 100}]})j");

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "host/loader/InputFile.h"
 #include "host/loader/Json.h"
 #include "platform/device/LocationService.h"
 #include "platform/scene/Math.h"
@@ -188,11 +189,11 @@ GpxTrack GpxTrack::Segment(int n) const {
 }
 
 GpxTrack ReadGpx(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw json::InputError(path.string() + ": cannot read the GPX file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseGpx(text.str(), path.string());
+  std::string text;
+  const std::string failed = ReadInputFile(path, kGpxFileLimit, text);
+  if (failed == kCannotReadTheFile) throw GpxReadError(path.string() + ": cannot read the GPX file");
+  if (!failed.empty()) throw GpxReadError(path.string() + ": " + failed);
+  return ParseGpx(text, path.string());
 }
 
 }  // namespace rada
