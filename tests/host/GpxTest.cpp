@@ -65,6 +65,8 @@ TEST(Gpx, RecordedTracks) {
   EXPECT_TRUE(walk.HasUsableTimes());
   EXPECT_DOUBLE_EQ(walk.points.front().latitude, 45.273245);
   EXPECT_EQ(walk.points.front().line, 14);
+  EXPECT_EQ(walk.points[1].line, 17);
+  EXPECT_EQ(walk.points.back().line, 1250);
   EXPECT_GT(walk.Offsets().back(), 600);
 
   const GpxTrack hike = ReadGpx(kData + "/gpx/Mojstrovka.gpx");
