@@ -50,7 +50,10 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   ASSERT_EQ(end->texts.size(), 2u);
   EXPECT_EQ(end->texts[0].rfind("Sinus peitub ", 0), 0u) << end->texts[0];
   EXPECT_EQ(end->texts[1].rfind("Läbisid kokku ", 0), 0u) << end->texts[1];
-  EXPECT_EQ(end->aspects.size(), 4u);
+  ASSERT_EQ(end->aspects.size(), 4u);
+  // The two puzzles' playing time is booked as in-game time.
+  EXPECT_EQ(end->aspects[3].name, "InGame");
+  EXPECT_GT(end->aspects[3].seconds, 5.0f);
   EXPECT_FALSE(fs::exists(data / "store.json"));
 
   auto read = [](const fs::path& p) {

@@ -3,9 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "host/calibrate/CalibrateCommand.h"
+#include "host/check/CheckCommand.h"
 #include "host/cli/PlayCommand.h"
 #include "host/cli/Subcommand.h"
 
@@ -18,13 +19,20 @@ int RunCli(int argc, char** argv) {
   const std::vector<Subcommand> subcommands = {
       AddPlayCommand(app),
   };
+  // The tools report their exit code through `toolExit` once they have run.
+  int toolExit = -1;
+  AddCheckCommand(app, toolExit);
+  AddCalibrateCommand(app, toolExit);
 
-  std::string names;
-  for (const Subcommand& s : subcommands) names += (names.empty() ? "" : ", ") + s.command->get_name();
   // A first word that names no subcommand is reported as such, not as a stray argument.
+  const std::vector<CLI::App*> all = app.get_subcommands([](CLI::App*) { return true; });
   if (argc > 1 && argv[1][0] != '-') {
+    std::string names;
     bool known = false;
-    for (const Subcommand& s : subcommands) known = known || s.command->check_name(argv[1]);
+    for (CLI::App* s : all) {
+      names += (names.empty() ? "" : ", ") + s->get_name();
+      known = known || s->check_name(argv[1]);
+    }
     if (!known) {
       std::cerr << "rada: unknown subcommand \"" << argv[1] << "\" (subcommands: " << names << ")\n";
       return kExitBadInput;
@@ -43,6 +51,7 @@ int RunCli(int argc, char** argv) {
     app.exit(e);
     return kExitBadInput;
   }
+  if (toolExit >= 0) return toolExit;
   for (const Subcommand& s : subcommands) {
     if (s.command->parsed()) return s.run();
   }

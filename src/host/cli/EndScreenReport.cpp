@@ -55,15 +55,21 @@ std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
   return report;
 }
 
+std::vector<std::string> EndScreenReport::AspectLines() const {
+  std::vector<std::string> lines;
+  for (const Aspect& a : aspects) {
+    lines.push_back(fmt::format("{}: {} of {} points ({:.3f} s)", a.name, a.points, a.totalPoints, a.seconds));
+  }
+  return lines;
+}
+
 std::vector<std::string> EndScreenReport::Lines() const {
   std::vector<std::string> lines{"The end screen shows:"};
   for (const std::string& t : texts) lines.push_back("  " + t);
   lines.push_back("The score's breakdown:");
+  for (const std::string& l : AspectLines()) lines.push_back("  " + l);
   int64_t sum = 0;
-  for (const Aspect& a : aspects) {
-    lines.push_back(fmt::format("  {}: {} of {} points ({:.1f} s)", a.name, a.points, a.totalPoints, a.seconds));
-    sum += a.points;
-  }
+  for (const Aspect& a : aspects) sum += a.points;
   lines.push_back(fmt::format("  aspects together: {} points, half of it: {}", sum, sum / 2));
   lines.push_back(fmt::format("  penalty points: {} (each skipped station costs {})", penaltyPoints,
                               GameEventHandler::kSkipPenalty));

@@ -25,6 +25,8 @@ struct EndScreenReport {
   int32_t penaltyPoints = 0;  // each skipped station costs 10
   int32_t basePoints = 0;
 
+  // One line per aspect: "NavigatingSlow: 50 of 50 points (985.514 s)".
+  std::vector<std::string> AspectLines() const;
   // The lines the console prints: "The end screen shows:", its texts, then the breakdown.
   std::vector<std::string> Lines() const;
 };

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/cli/Cli.h"
+#include "platform/device/Clock.h"
+
 namespace rada {
 
 namespace {
@@ -44,20 +47,6 @@ CLI::Validator Seconds() {
       "SECONDS");
 }
 
-// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
-// in share/rada next to the program (the build tree). Empty when neither has it.
-fs::path DefaultSceneDir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path bin = exe.parent_path();
-  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
-    const fs::path candidate = data / "scenes" / "village";
-    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
-  }
-  return {};
-}
-
 fs::path FreshDataDir() {
   std::string pattern = (fs::temp_directory_path() / "rada-play-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -76,6 +65,18 @@ std::string CultureId(std::string name) {
 
 }  // namespace
 
+fs::path DefaultSceneDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
+  }
+  return {};
+}
+
 void AddRunOptions(CLI::App& command, RunArguments& args) {
   command.add_option("--scene", args.scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
   command.add_option("--scenario", args.scenario, "Scenario file; default: demo.scenario.json of the scene");
@@ -89,6 +90,8 @@ void AddRunOptions(CLI::App& command, RunArguments& args) {
   command.add_option("--seed", args.seed, "Seed of the random source")
       ->check(WholeNumber<uint64_t>(0, UINT64_MAX))
       ->capture_default_str();
+  command.add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->default_str(SimClock::Format(SimClock::kDefaultStart));
   command
       .add_option("--max-time", args.maxTime,
                   "Seconds of simulated time the run may take before it fails (default: 86400, one day)")
@@ -126,8 +129,14 @@ ResolvedRun ResolveRun(const RunArguments& args) {
       throw UsageError("rada: --scene " + args.scene + ": the scene " + (file ? "file" : "folder") + " does not exist");
     }
   }
-  const fs::path sceneDir = fs::is_directory(o.scene, ec) ? o.scene : o.scene.parent_path();
-  run.scenarioFile = args.scenario.empty() ? sceneDir / "demo.scenario.json" : fs::path(args.scenario);
+  run.sceneDirectory = fs::is_directory(o.scene, ec) ? o.scene : o.scene.parent_path();
+  run.scenarioFile = args.scenario.empty() ? run.sceneDirectory / "demo.scenario.json" : fs::path(args.scenario);
+  if (!args.clock.empty()) {
+    std::string error;
+    const auto clock = SimClock::Parse(args.clock, error);
+    if (!clock) throw UsageError("--clock: " + error);
+    o.clock = *clock;
+  }
 
   bool known = false;
   const std::string id = CultureId(args.culture);

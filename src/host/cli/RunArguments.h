@@ -28,6 +28,7 @@ struct RunArguments {
   std::string culture = "et-EE";
   uint64_t seed = 1;
   double maxTime = 86400;  // seconds of simulated time
+  std::string clock;       // the phone's local date and time at the start; empty: the default
 };
 
 // Adds the options to `command`, each storing into `args`.
@@ -36,7 +37,8 @@ void AddRunOptions(CLI::App& command, RunArguments& args);
 struct ResolvedRun {
   RunOptions options;
   std::filesystem::path scenarioFile;
-  bool freshDataDirectory = false;  // made for this run, since no --data-dir was given
+  std::filesystem::path sceneDirectory;  // the scene's folder
+  bool freshDataDirectory = false;       // made for this run, since no --data-dir was given
 };
 
 // The run the options ask for: the demo tour when no scene is named, the scene's

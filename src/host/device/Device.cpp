@@ -5,7 +5,12 @@
 namespace rada {
 
 Device::Device(DeviceOptions options)
-    : options_(std::move(options)), culture(options_.culture), storage(options_.dataDirectory.string()) {}
+    : options_(std::move(options)),
+      culture(options_.culture),
+      storage(options_.dataDirectory.string()),
+      gallery(options_.dataDirectory) {
+  clock.Set(options_.clock);
+}
 
 Device::~Device() = default;
 
@@ -21,15 +26,39 @@ void Device::Attach(Scene& scene) {
   s.location = &location;
   s.compass = &compass;
   s.ar = &ar;
+  s.clock = &clock;
+  s.gallery = &gallery;
   ar.Attach(scene);
 }
 
-void Device::BeforeFrame(Scene& /*scene*/, float dt) { location.Advance(dt); }
+void Device::BeforeFrame(Scene& scene, float dt) {
+  location.Advance(dt);
+  clock.Advance(dt);
+  contacts.Step(scene);
+  for (int32_t i = 0; i < input.touchCount(); ++i) {
+    const Touch t = input.GetTouch(i);
+    switch (t.phase) {
+      case TouchPhase::Began:
+        pointer.Down(scene, t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+        pointer.Move(scene, t.fingerId, t.position);
+        break;
+      case TouchPhase::Stationary:
+        break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled:
+        pointer.Up(scene, t.fingerId, t.position);
+        break;
+    }
+  }
+}
 
 void Device::AfterFrame(Scene& /*scene*/) { input.EndFrame(); }
 
 void Device::OnQuit() {
   input.SetTouches({});
+  pointer.Reset();
   // The app's services stop with it; the player stays where they stand.
   location.Stop();
   compass.SetEnabled(false);

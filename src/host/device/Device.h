@@ -13,22 +13,27 @@
 #include <string>
 
 #include "platform/ar/SimARService.h"
+#include "platform/device/Clock.h"
 #include "platform/device/CompassService.h"
 #include "platform/device/Culture.h"
+#include "platform/device/Gallery.h"
 #include "platform/device/Input.h"
 #include "platform/device/LocationService.h"
 #include "platform/device/Screen.h"
 #include "platform/device/Storage.h"
+#include "platform/physics/ContactTracker.h"
+#include "platform/ui/PointerEvents.h"
 
 namespace rada {
 
 class Scene;
 
 struct DeviceOptions {
-  float frameTime = 1.0f / 30.0f;       // seconds of simulated time per frame
-  uint64_t seed = 1;                    // for scene.random(); the same seed replays the same run
-  std::filesystem::path dataDirectory;  // the persistent data folder
-  std::string culture = "et-EE";        // the phone's culture (number and date formats)
+  float frameTime = 1.0f / 30.0f;                 // seconds of simulated time per frame
+  uint64_t seed = 1;                              // for scene.random(); the same seed replays the same run
+  std::filesystem::path dataDirectory;            // the persistent data folder
+  std::string culture = "et-EE";                  // the phone's culture (number and date formats)
+  LocalDateTime clock = SimClock::kDefaultStart;  // the local date and time at the run's start
 };
 
 class Device {
@@ -41,7 +46,9 @@ class Device {
   // Fills the scene's service slots with this device's models, seeds its random source and
   // gives it the persistent data path. Called for every application start, before loading.
   void Attach(Scene& scene);
-  // Called by the runner just before every frame: models that change by themselves move on.
+  // Called by the runner just before every frame: models that change by themselves move on,
+  // contacts of the bodies as they now stand are queued, and the fingers' presses, moves and
+  // lifts become pointer events of the UI, all delivered with the frame's events.
   void BeforeFrame(Scene& scene, float dt);
   // Called by the runner just after every frame: one-frame inputs (a wheel turn, a lifted
   // finger) are over.
@@ -68,6 +75,14 @@ class Device {
   SimLocationService location;
   SimCompassService compass;
   SimARService ar;
+  // The player's hands on the UI and the bodies of the world (the player's body rides on the
+  // AR camera, which follows the device camera).
+  PointerEvents pointer;
+  ContactTracker contacts;
+  // Runs on simulated time, across quit and start.
+  SimClock clock;
+  // Photos under <data folder>/gallery.
+  FileGallery gallery;
 };
 
 }  // namespace rada

@@ -20,6 +20,7 @@
 #include "host/loader/SceneLoader.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Clock.h"
 #include "platform/scene/Log.h"
 
 namespace rada {
@@ -34,7 +35,8 @@ struct RunOptions {
   int fps = 30;                         // frames per second of simulated time
   uint64_t seed = 1;
   std::string culture = "et-EE";
-  double maxTime = 86400;  // seconds of simulated time; a run still going then fails
+  LocalDateTime clock = SimClock::kDefaultStart;  // the phone's local date and time at the start
+  double maxTime = 86400;                         // seconds of simulated time; a run still going then fails
 };
 
 enum class RunResult { Completed, Failed };
@@ -54,11 +56,18 @@ class ScenarioRunner final : public Session {
   std::function<void(ScenarioRunner&)> onProgress;
   // Called with every trace line of the scene (seconds of simulated time, text).
   std::function<void(double, const std::string&)> onTrace;
+  // Called after every frame, for tools that follow the whole run (the report, the resume check).
+  std::function<void(ScenarioRunner&)> onFrame;
+  // Called at every application start, once the device is attached and before the scene loads.
+  std::function<void(Scene&)> onStart;
 
   // The current station's name and number ("Kirikuaed (3)"); empty when unknown.
   std::string CurrentStation() const;
   int64_t frames() const { return frames_; }
   int stepIndex() const { return stepIndex_; }
+  // Seconds of run time at which the running scene was made; scene time plus this is run time.
+  double sceneStartedAt() const { return sceneStartedAt_; }
+  const RunOptions& options() const { return options_; }
 
   // ---- Session ----
   Scene& scene() override { return *scene_; }

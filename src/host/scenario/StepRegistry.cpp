@@ -28,6 +28,8 @@ void RegisterAllSteps() {
   RegisterCoreSteps(r);
   RegisterNavigationSteps(r);
   RegisterArSteps(r);
+  RegisterPuzzleSteps(r);
+  RegisterActivitySteps(r);
 }
 
 }  // namespace rada

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
@@ -19,6 +22,13 @@ class GameObject;
 class Scene;
 class DebugLog;
 class Transform;
+
+// Designer values a component cannot run with, found once the scene has loaded: the field that
+// is wrong (empty when the fault lies beside it, on the object) and what is wrong with it.
+struct SceneDataProblem {
+  std::string field;
+  std::string message;
+};
 
 class Component : public Entity {
  public:
@@ -38,6 +48,16 @@ class Component : public Entity {
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationQuit() {}
+
+  // Run by the scene loader after every designer value and reference is set: a problem here is
+  // a scene error at load rather than a failure somewhere along the tour.
+  virtual std::optional<SceneDataProblem> CheckSceneData() const { return std::nullopt; }
+
+  // The declared start order of a component type: a type that reads what another type sets up
+  // in its start step names that type here. When both are due to start in the same frame, the
+  // scene host starts this one after every component of the named type, whatever their order
+  // in the scene. None: scene order only.
+  virtual const std::type_info* StartsAfter() const { return nullptr; }
 
   bool enabled() const { return enabled_; }
   // Runs OnEnable / OnDisable at once when the object is active.

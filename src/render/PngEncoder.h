@@ -1,0 +1,40 @@
+#pragma once
+// A PNG encoder made for full-screen frames: the picture is cut in horizontal strips that are
+// filtered and deflated in parallel, and joined into one zlib stream.
+//
+// Each strip gets the row filter that suits it (none, sub or up, chosen on a sample of its rows),
+// is compressed by ISA-L's igzip into byte-aligned, non-final deflate blocks, and carries its own
+// Adler-32; the strips' checksums are combined into the stream's. A picture whose every pixel is
+// opaque is written as RGB, which is smaller and faster to compress.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rada {
+
+class PngEncoder {
+ public:
+  // threads: strips compressed at once, 1 or more; 0 takes the machine's cores (at most 8).
+  // level: igzip's compression level, 0 (fastest) to 3.
+  explicit PngEncoder(int threads = 0, int level = 1);
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+  ~PngEncoder();
+
+  // Encodes width x height RGBA8 pixels (row 0 at the top, no padding) as a PNG file's bytes in
+  // out. False with a reason in error when the size is not positive or too large for PNG.
+  bool Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error);
+
+  int threads() const { return threads_; }
+
+ private:
+  struct Strip;
+
+  int threads_;
+  int level_;
+  std::vector<std::unique_ptr<Strip>> strips_;  // kept between frames: their buffers are reused
+};
+
+}  // namespace rada
