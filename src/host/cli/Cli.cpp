@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "host/cli/EndScreenReport.h"
+#include "host/cli/FrameRecorder.h"
+#include "host/cli/ShotCommand.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
 #include "host/scenario/Hud.h"
@@ -60,6 +63,8 @@ struct PlayArgs {
   std::string culture = "et-EE";
   uint64_t seed = 1;
   bool quiet = false;
+  std::string frames;  // folder for the screen as pictures; empty: none
+  double every = 10;   // seconds between numbered frames
 };
 
 int Play(const PlayArgs& args) {
@@ -80,6 +85,11 @@ int Play(const PlayArgs& args) {
 
     Scenario scenario = Scenario::LoadFile(scenarioFile);
     ScenarioRunner runner(options, ComponentRegistry::Global());
+    std::optional<FrameRecorder> recorder;
+    if (!args.frames.empty()) {
+      recorder.emplace(args.frames, args.every);
+      recorder->Attach(runner);
+    }
     std::string shownStation;
     bool endShown = false;
     // Prints the end screen once, in the first report after it has appeared.
@@ -111,6 +121,13 @@ int Play(const PlayArgs& args) {
       };
     }
     const RunResult result = runner.Run(scenario);
+    if (recorder) {
+      recorder->Finish(runner);
+      if (!args.quiet) {
+        std::cout << (tty ? "\r\033[K" : "") << "Wrote " << recorder->written().size() << " pictures into "
+                  << args.frames << '\n';
+      }
+    }
     if (!args.quiet) {
       reportEndScreen(runner);
       if (tty) std::cout << '\n';
@@ -157,6 +174,14 @@ int RunCli(int argc, char** argv) {
   play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
   play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
   play->add_flag("--quiet", args.quiet, "Print nothing but errors");
+  play->add_option("--frames", args.frames,
+                   "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
+                   "each photo and the end screen");
+  play->add_option("--every", args.every, "Seconds of simulated time between numbered frames")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  ShotArgs shotArgs;
+  CLI::App* shot = AddShotCommand(app, shotArgs);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -168,6 +193,7 @@ int RunCli(int argc, char** argv) {
     return kExitBadInput;
   }
   if (play->parsed()) return Play(args);
+  if (shot->parsed()) return RunShot(shotArgs);
   return kExitBadInput;
 }
 

@@ -192,6 +192,13 @@ void Scene::Tick(float dt) {
   if (quitRequested_) Quit();
 }
 
+bool Scene::endOfFrameWaiting() const {
+  for (const RoutineSlot& slot : routines_) {
+    if (!slot.dead && slot.wait == WaitKind::EndOfFrame && !slot.ownerAlive.expired()) return true;
+  }
+  return false;
+}
+
 void Scene::StartRoutine(Component& owner, Routine r) {
   Routine::Handle h = r.Release();
   if (!h) return;
