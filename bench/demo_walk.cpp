@@ -18,6 +18,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kVillage = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
 // A game saved on the way from the start point to station 2, as the game writes it.
 constexpr const char* kSavedAtKoolimaja =
@@ -53,7 +54,7 @@ template <class Load, class Prepare>
 void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare prepare) {
   RegisterAllComponents();
   RegisterAllSteps();
-  const fs::path data = fs::temp_directory_path() / folder;
+  const fs::path data = test::MakeTempFolder(folder);
   double simulated = 0;
   double wall = 0;
   double frames = 0;
@@ -88,7 +89,7 @@ void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare pre
 
 void BM_DemoScenario(benchmark::State& state) {
   RunWalk(
-      state, "rada-bench-demo-walk",
+      state, "rada-bench-demo-walk-",
       [](const fs::path&) { return Scenario::LoadFile(kVillage / "demo.scenario.json"); }, [](const fs::path&) {});
 }
 BENCHMARK(BM_DemoScenario)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -96,7 +97,7 @@ BENCHMARK(BM_DemoScenario)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_GpsOnlyWalk(benchmark::State& state) {
   const std::string text = GpsWalkScenario();
   RunWalk(
-      state, "rada-bench-gps-walk", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
+      state, "rada-bench-gps-walk-", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
       [](const fs::path& data) { std::ofstream(data / "store.json") << kSavedAtKoolimaja; });
 }
 BENCHMARK(BM_GpsOnlyWalk)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,11 +1,120 @@
 #include "activities/InnerMonologueHandler.h"
 
+#include <array>
+
+#include "ar/ARPrefabManager.h"
+#include "ar/SpawnPrefabOnPlane.h"
+#include "navigation/UIController.h"
+#include "platform/media/Audio.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "tour/LocationNavigationHandler.h"
+
 namespace rada {
 
 RADA_COMPONENT_IMPL(InnerMonologueHandler)
 
-bool InnerMonologueHandler::ShouldInitPostLocationActivity(std::optional<LocationSelection> /*previous*/) {
-  return false;
+namespace {
+constexpr std::array<std::string_view, 3> kGameStateNames = {"PreSpawn", "PostSpawn", "Talking"};
+}  // namespace
+
+std::span<const std::string_view> EnumNames<InnerMonologueHandler::GameState>::Get() { return kGameStateNames; }
+
+void InnerMonologueHandler::Start() { FindPartners(); }
+
+void InnerMonologueHandler::FindPartners() {
+  if (GameObject* ar = scene().FindWithTag("AR")) {
+    _planeObjectSpawner = ar->GetComponent<SpawnPrefabOnPlane>();
+    _arPrefabManager = ar->GetComponent<ARPrefabManager>();
+  }
+  if (GameObject* canvas = scene().FindWithTag("Canvas")) _UI = canvas->GetComponent<UIController>();
+}
+
+void InnerMonologueHandler::OnEnable() { _state = GameState::PreSpawn; }
+
+bool InnerMonologueHandler::ShouldInitPostLocationActivity(std::optional<LocationSelection> location) {
+  // The handler is switched off by the first navigation step before it has ever run, so the
+  // first hand-over may come before its start.
+  if (!started()) FindPartners();
+  if (SpawnPrefabOnPlane* spawner = _planeObjectSpawner.get()) spawner->SetEnabled(false);
+  if (!location) return false;
+  _activeMonologue.reset();
+  for (const InnerMonologue& m : _monologues) {
+    if (m.location == *location) {
+      _activeMonologue = m;
+      break;
+    }
+  }
+  if (!_activeMonologue) return false;
+  SetEnabled(true);
+  return true;
+}
+
+void InnerMonologueHandler::Update() {
+  switch (_state) {
+    case GameState::PreSpawn: {
+      if (!_activeMonologue) {
+        SetEnabled(false);
+        return;
+      }
+      Debug().Log("Starting inner monologue");
+      if (_activeMonologue->location == LocationSelection::Koolimaja) {
+        if (auto* audio = GetComponent<AudioSource>()) {
+          audio->clip = _activeMonologue->dialogue.audioClip;
+          audio->Play();
+        }
+        EndMonologue();
+        return;
+      }
+      if (GameObject* canvas = scene().FindWithTag("Canvas")) {
+        if (auto* ui = canvas->GetComponent<UIController>()) ui->SetTutorialText(kTutorialText);
+      }
+      if (GameObject* avatar = _avatar.prefab.get()) {
+        if (auto* dialogue = avatar->GetComponent<DialogueController>()) {
+          dialogue->OverrideDialogue(_activeMonologue->dialogue);
+        }
+      }
+      if (SpawnPrefabOnPlane* spawner = _planeObjectSpawner.get()) {
+        spawner->_arObject = _avatar;
+        spawner->SetEnabled(true);
+      }
+      _state = GameState::PostSpawn;
+      return;
+    }
+    case GameState::PostSpawn: {
+      SpawnPrefabOnPlane* spawner = _planeObjectSpawner.get();
+      if (spawner == nullptr || !spawner->_isPrefabSpawned) return;
+      Debug().Log("Inner monologue started");
+      ARPrefabManager* ar = _arPrefabManager.get();
+      if (ar == nullptr || ar->_trackedObjects.empty()) {
+        Debug().Warning("The AR object wasn't found! Skipping monologue");
+        EndMonologue();
+        return;
+      }
+      _instantiatedAvatar = ar->_trackedObjects.begin()->second.instantiatedGo;
+      _state = GameState::Talking;
+      return;
+    }
+    case GameState::Talking: {
+      GameObject* avatar = _instantiatedAvatar.get();
+      const auto* dialogue = avatar != nullptr ? avatar->GetComponent<DialogueController>() : nullptr;
+      if (dialogue != nullptr && dialogue->enabled()) return;
+      EndMonologue();
+      return;
+    }
+  }
+}
+
+void InnerMonologueHandler::EndMonologue() {
+  Debug().Log("Inner monologue stopped");
+  if (SpawnPrefabOnPlane* spawner = _planeObjectSpawner.get()) spawner->SetEnabled(false);
+  if (GameObject* ar = scene().FindWithTag("AR")) {
+    if (auto* manager = ar->GetComponent<ARPrefabManager>()) manager->ClearARObjects();
+  }
+  if (GameObject* controller = scene().FindWithTag("GameController")) {
+    if (auto* nav = controller->GetComponent<LocationNavigationHandler>()) nav->NavigateToNextDestinationPost();
+  }
+  SetEnabled(false);
 }
 
 }  // namespace rada

@@ -1,24 +1,83 @@
 #pragma once
-// The hero's inner monologue between stations. Until monologues are configured it plays none,
-// so every navigation step goes straight on to the walking phase.
+// The hero's inner monologue between stations. When the player leaves a station that has a
+// monologue, the handler plays it before the walk to the next station begins: at Koolimaja a
+// voice clip only; elsewhere Toots's avatar is placed on a surface in front of the camera and
+// speaks the line once the player points the camera at it. Disabled except while one runs.
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
+#include "activities/DialogueController.h"
 #include "platform/scene/Component.h"
 #include "tour/Location.h"
 
 namespace rada {
 
+class SpawnPrefabOnPlane;
+class ARPrefabManager;
+class UIController;
+
 class InnerMonologueHandler : public Component {
   RADA_COMPONENT(InnerMonologueHandler)
 
  public:
-  template <class Visit>
-  void Fields(Visit&) {}
+  static constexpr const char* kTutorialText = "Toots peab endaga aru pidama. Vaata mis tal öelda on!";
 
-  // True when a monologue for the station just left is configured and has started; its end
-  // then calls LocationNavigationHandler::NavigateToNextDestinationPost.
-  bool ShouldInitPostLocationActivity(std::optional<LocationSelection> previous);
+  struct InnerMonologue {
+    LocationSelection location = LocationSelection::Koolimaja;  // the station after which it plays
+    DialogueController::Dialogue dialogue;
+
+    template <class Visit>
+    void Fields(Visit& v) {
+      v("location", location, kPublic);
+      v("dialogue", dialogue, kPublic);
+    }
+  };
+
+  enum class GameState : int32_t { PreSpawn = 0, PostSpawn = 1, Talking = 2 };
+
+  Ref<SpawnPrefabOnPlane> _planeObjectSpawner;
+  Ref<ARPrefabManager> _arPrefabManager;
+  Ref<UIController> _UI;
+  std::vector<InnerMonologue> _monologues;  // searched in order
+  std::optional<InnerMonologue> _activeMonologue;
+  ARObject _avatar;
+  Ref<GameObject> _instantiatedAvatar;
+  GameState _state = GameState::PreSpawn;
+
+  template <class Visit>
+  void Fields(Visit& v) {
+    v("_planeObjectSpawner", _planeObjectSpawner, kPrivate);
+    v("_arPrefabManager", _arPrefabManager, kPrivate);
+    v("_UI", _UI, kPrivate);
+    v("_monologues", _monologues, kPrivate);
+    v("_activeMonologue", _activeMonologue, kPrivate);
+    v("_avatar", _avatar, kPrivate);
+    v("_instantiatedAvatar", _instantiatedAvatar, kPrivate);
+    v("_state", _state, kPrivate);
+  }
+
+  void Start() override;
+  void OnEnable() override;
+  void Update() override;
+
+  // Given the station just left (none at the start of the tour): true when a monologue for it
+  // is configured and has started; its end then calls
+  // LocationNavigationHandler::NavigateToNextDestinationPost. Always switches the plane spawner
+  // off first.
+  bool ShouldInitPostLocationActivity(std::optional<LocationSelection> location);
+
+ private:
+  void FindPartners();
+  void EndMonologue();
+};
+
+template <>
+struct EnumNames<InnerMonologueHandler::GameState> {
+  static std::span<const std::string_view> Get();
 };
 
 }  // namespace rada

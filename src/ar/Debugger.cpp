@@ -24,14 +24,14 @@ std::optional<float> Debugger::Parse(std::string_view input, const ICulture* cul
 }
 
 float Debugger::ReadField(const Ref<Text>& field, std::string_view fieldName, float previous) {
-  const std::string text = field ? field->text : std::string();
+  const std::string_view text = field ? std::string_view(field->text) : std::string_view();
   const std::optional<float> value = Parse(text, scene().services().culture);
   if (value) return *value;
   // Warn once per text, not on every frame that it stays in the field.
   std::string& warned = _overflowWarned[std::string(fieldName)];
   if (warned != text) {
     warned = text;
-    Debug().Warning("Offset " + std::string(fieldName) + " \"" + text +
+    Debug().Warning("Offset " + std::string(fieldName) + " \"" + warned +
                     "\" is beyond the range of a 32-bit float; the offset keeps its value");
   }
   return previous;

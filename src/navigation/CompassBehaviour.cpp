@@ -48,10 +48,18 @@ std::string InvariantFloatText(float v) {
   return ec == std::errc() ? std::string(buf.data(), end) : std::string("?");
 }
 
-std::string DistanceText(float meters) {
+// Written into the text element's own buffer: a fix comes every second, and a text of the
+// same length needs no new memory.
+void WriteDistanceText(std::string& out, float meters) {
   // No usable point yet: there is no number to count down.
-  if (!std::isfinite(meters)) return "-- meetrit";
-  return std::to_string(static_cast<long long>(meters)) + " meetrit";
+  if (!std::isfinite(meters)) {
+    out.assign("-- meetrit");
+    return;
+  }
+  std::array<char, 32> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<long long>(meters));
+  out.assign(buf.data(), ec == std::errc() ? end : buf.data());
+  out.append(" meetrit");
 }
 
 bool IsUsableFix(Vec2 fix) {
@@ -69,6 +77,15 @@ bool SameBits(Vec2 a, Vec2 b) {
 std::string CompassBehaviour::FloatText(float v) const {
   if (const ICulture* culture = scene().services().culture) return culture->FormatFloat(v);
   return InvariantFloatText(v);
+}
+
+void CompassBehaviour::WriteLabelled(Text& t, std::string_view label, float v) const {
+  t.text.assign(label);
+  if (const ICulture* culture = scene().services().culture) {
+    culture->AppendFloat(t.text, v);
+    return;
+  }
+  t.text.append(InvariantFloatText(v));
 }
 
 float CompassBehaviour::HaversineMeters(Vec2 from, Vec2 to) {
@@ -204,8 +221,8 @@ void CompassBehaviour::UseFix(Vec2 fix) {
   }
   latitude = fix.x;
   longitude = fix.y;
-  if (Text* t = _latitudeLog.get()) t->text = "Latitude: " + FloatText(latitude);
-  if (Text* t = _longitudeLog.get()) t->text = "Longitude: " + FloatText(longitude);
+  if (Text* t = _latitudeLog.get()) WriteLabelled(*t, "Latitude: ", latitude);
+  if (Text* t = _longitudeLog.get()) WriteLabelled(*t, "Longitude: ", longitude);
 
   const float oldDistance = _distanceToTargetCoordinates;
   const Vec2 target = FindNearestPoint(fix);
@@ -213,7 +230,7 @@ void CompassBehaviour::UseFix(Vec2 fix) {
   const float newDistance = _distanceToTargetCoordinates;
 
   if (Text* t = _distanceLog.get()) {
-    t->text = DistanceText(newDistance);
+    WriteDistanceText(t->text, newDistance);
     // Over-range on purpose: the display clamps, so closer reads pure green, farther pure red.
     if (newDistance < oldDistance) t->color = Vec4(0, 80, 0, 1);
     if (newDistance > oldDistance) t->color = Vec4(80, 0, 0, 1);

@@ -102,6 +102,8 @@ class CompassBehaviour : public Component {
   void RunAccuracyTest(float accuracy);
   void SetDistanceLog(std::string_view text);
   std::string FloatText(float v) const;
+  // Sets the text to `label` followed by the float's text form, in the text's own buffer.
+  void WriteLabelled(Text& t, std::string_view label, float v) const;
 
   std::optional<Vec2> _rejectedFix;  // the last invalid fix warned about
 };

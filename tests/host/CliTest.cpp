@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace rada {
 namespace {
 
@@ -19,9 +21,7 @@ struct CliTest : ::testing::Test {
   std::string err;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = test::MakeTempFolder("rada-cli-");
     fs::create_directories(dir / "scene");
     std::ofstream(dir / "scene" / "scene.json") << R"j({"objects": [
       {"name": "Canvas", "tag": "Canvas", "children": [

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/loader/Json.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -32,9 +33,7 @@ struct DemoRouteTest : ::testing::Test {
   std::string err;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-demo-route-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = test::MakeTempFolder("rada-demo-route-");
     fs::create_directories(dir / "data");
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -50,7 +49,7 @@ struct DemoRouteTest : ::testing::Test {
 
   // Plays a scenario of scenes/village/scenarios on the demo scene; returns the exit code.
   int Play(const std::string& scenario) {
-    const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+    const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
     const std::string cmd = std::string(RADA_BINARY) + " play --scene " + village.string() + " --scenario " +
                             (village / "scenarios" / scenario).string() + " --data-dir " + data().string() + " --log " +
                             (dir / "log.txt").string() + " >" + (dir / "out.txt").string() + " 2>" +

@@ -18,6 +18,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -26,9 +27,8 @@ namespace fs = std::filesystem;
 
 TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   RegisterAllSteps();
-  const fs::path village = fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
-  const fs::path data = fs::temp_directory_path() / "rada-demo-scene-test";
-  fs::remove_all(data);
+  const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+  const fs::path data = test::MakeTempFolder("rada-demo-scene-");
   RunOptions options;
   options.scene = village;
   options.dataDirectory = data;

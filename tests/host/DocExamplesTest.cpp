@@ -15,6 +15,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -55,17 +56,12 @@ struct DocExamples : ::testing::Test {
   static void SetUpTestSuite() { RegisterAllSteps(); }
 
   fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-docs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = test::MakeTempFolder("rada-docs-"); }
   void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(DocExamples, SceneFormatExamplesLoad) {
-  const fs::path doc = fs::path(RADA_SOURCE_DIR) / "docs" / "scene-format.md";
+  const fs::path doc = fs::path(RADA_TEST_SOURCE_DIR) / "docs" / "scene-format.md";
   const std::vector<Block> blocks = JsonBlocks(doc);
   ASSERT_GE(blocks.size(), 5u);
   // The pictures the examples name, and the fragments, side by side as in a scene folder.
@@ -91,7 +87,7 @@ TEST_F(DocExamples, SceneFormatExamplesLoad) {
 }
 
 TEST_F(DocExamples, ScenarioFormatExamplesRunAsTheySay) {
-  const fs::path doc = fs::path(RADA_SOURCE_DIR) / "docs" / "scenario-format.md";
+  const fs::path doc = fs::path(RADA_TEST_SOURCE_DIR) / "docs" / "scenario-format.md";
   const std::vector<Block> blocks = JsonBlocks(doc);
   ASSERT_FALSE(blocks.empty());
   ASSERT_EQ(blocks[0].firstLine, "// example scene");

@@ -11,6 +11,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -61,9 +62,7 @@ struct ScenarioTest : ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rada-scenario-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = test::MakeTempFolder("rada-scenario-");
     fs::create_directories(dir / "scene");
     std::ofstream(dir / "scene" / "scene.json") << R"j({
       "objects": [

@@ -14,6 +14,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -210,9 +211,7 @@ TEST_F(SceneLoaderTest, BindingsAreCheckedAndStored) {
 }
 
 TEST_F(SceneLoaderTest, FragmentsMergeInOrder) {
-  const fs::path dir = fs::temp_directory_path() / "rada-loader-fragments";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = test::MakeTempFolder("rada-loader-fragments-");
   auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
   write("scene.json", R"j({"include": ["b.json"], "objects": [{"name": "A"}]})j");
   write("b.json", R"j({"include": ["c.json"], "objects": [{"name": "B", "components": [

@@ -38,11 +38,60 @@ TEST(CultureTest, ParseStatusAndValue) {
       // The largest float as it is usually printed is a float; past the rounding edge it is not.
       {"en-US", "3.4028235e38", ParseStatus::Ok, std::numeric_limits<float>::max()},
       {"en-US", "3.4028236e38", ParseStatus::OutOfRange, 0},
+      // Only the culture's own decimal separator: under et-EE a point is no number at all.
+      {"et-EE", "0.25", ParseStatus::NotANumber, 0},
+      {"et-EE", "2.50", ParseStatus::NotANumber, 0},
+      {"et-EE", "1.000", ParseStatus::NotANumber, 0},
+      {"et-EE", "0.5", ParseStatus::NotANumber, 0},
+      {"et-EE", "1'000", ParseStatus::NotANumber, 0},
+      {"en-US", "1'000", ParseStatus::NotANumber, 0},
+      // Group separators only where the culture puts them; a typed blank is the no-break one.
+      {"et-EE", "1 000", ParseStatus::Ok, 1000.0f},
+      {"et-EE",
+       "1\xC2\xA0"
+       "000,5",
+       ParseStatus::Ok, 1000.5f},
+      {"et-EE", "12 345 678", ParseStatus::Ok, 12345678.0f},
+      {"et-EE", "10 00", ParseStatus::NotANumber, 0},
+      {"et-EE", "1 0000", ParseStatus::NotANumber, 0},
+      {"et-EE", "1000 000", ParseStatus::NotANumber, 0},
+      {"et-EE", "1  000", ParseStatus::NotANumber, 0},
+      {"et-EE", "0,000 5", ParseStatus::NotANumber, 0},
+      {"en-US", "1,000.5", ParseStatus::Ok, 1000.5f},
+      {"en-US", "12,34.5", ParseStatus::NotANumber, 0},
+      {"en-US", ",5", ParseStatus::NotANumber, 0},
+      {"en-US", "5,", ParseStatus::NotANumber, 0},
+      {"en-US", ".5", ParseStatus::Ok, 0.5f},
+      {"en-US", "5.", ParseStatus::Ok, 5.0f},
+      {"en-US", ".", ParseStatus::NotANumber, 0},
+      {"de-DE", "1.000,5", ParseStatus::Ok, 1000.5f},
+      {"de-DE", "0.5", ParseStatus::NotANumber, 0},
+      // ASCII digits only: Arabic-Indic and full-width digits are not read.
+      {"en-US", "\xD9\xA1\xD9\xA2", ParseStatus::NotANumber, 0},
+      {"et-EE", "\xEF\xBC\x91\xEF\xBC\x92", ParseStatus::NotANumber, 0},
+      {"en-US", "1e\xEF\xBC\x92", ParseStatus::NotANumber, 0},
+      // The whole number is rounded once: no second rounding for the exponent.
+      {"en-US", "162e8", ParseStatus::Ok, 1.62e10f},
+      {"en-US", "1e-40", ParseStatus::Ok, 1e-40f},
   };
   for (const Case& c : cases) {
     const ParsedNumber n = SimCulture(c.culture).ParseFloat(c.text);
     EXPECT_EQ(n.status, c.status) << c.culture << " \"" << c.text << "\"";
     EXPECT_FLOAT_EQ(n.value, c.value) << c.culture << " \"" << c.text << "\"";
+  }
+}
+
+TEST(CultureTest, FormattedNumbersReadBackExactly) {
+  const float values[] = {0.1f,     1.62e10f, 16200000000.0f, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -58.68345f,
+                          26.5839f, 0.3f,     123456.789f,    7e22f,         -2.5e-7f,        1.0f};
+  for (const char* name : {"et-EE", "en-US", "de-DE"}) {
+    const SimCulture culture(name);
+    for (const float v : values) {
+      const std::string text = culture.FormatFloat(v);
+      const ParsedNumber n = culture.ParseFloat(text);
+      EXPECT_EQ(n.status, ParseStatus::Ok) << name << " \"" << text << "\"";
+      EXPECT_EQ(n.value, v) << name << " \"" << text << "\"";
+    }
   }
 }
 

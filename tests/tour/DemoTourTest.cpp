@@ -14,7 +14,7 @@ struct DemoTour : ::testing::Test {
   Scene scene;
   void SetUp() override {
     SceneLoader loader(ComponentRegistry::Global());
-    loader.LoadFile(scene, std::string(RADA_SOURCE_DIR) + "/scenes/village");
+    loader.LoadFile(scene, std::string(RADA_TEST_SOURCE_DIR) + "/scenes/village");
   }
   template <class T>
   T* On(const std::string& path) {

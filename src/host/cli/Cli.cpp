@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/autopilot/Autopilot.h"
 #include "host/cli/EndScreenReport.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/ShotCommand.h"
@@ -32,18 +33,18 @@ constexpr int kExitCompleted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
 
-// The demo tour: next to the program (an installed copy), one folder up (the build folder),
-// or in the source tree the program was built from.
+// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
+// in share/rada next to the program (the build tree).
 fs::path DefaultSceneDir() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const fs::path& base : {exe.parent_path(), exe.parent_path().parent_path()}) {
-      const fs::path candidate = base / "scenes" / "village";
-      if (fs::exists(candidate / "scene.json", ec)) return candidate;
-    }
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
   }
-  return fs::path(RADA_SOURCE_DIR) / "scenes" / "village";
+  return {};
 }
 
 fs::path DefaultDataDir() {
@@ -65,15 +66,24 @@ struct PlayArgs {
   bool quiet = false;
   std::string frames;  // folder for the screen as pictures; empty: none
   double every = 10;   // seconds between numbered frames
+  bool autopilot = false;
+  std::string speed = "1.2..1.6";
+  double noise = 3;
+  int wrong = 0;
 };
 
 int Play(const PlayArgs& args) {
   RegisterAllComponents();
   RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
   const bool tty = isatty(STDOUT_FILENO) != 0;
   try {
     RunOptions options;
     options.scene = args.scene.empty() ? DefaultSceneDir() : fs::path(args.scene);
+    if (options.scene.empty()) {
+      std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+      return kExitBadInput;
+    }
     std::error_code ec;
     const fs::path sceneDir = fs::is_directory(options.scene, ec) ? options.scene : options.scene.parent_path();
     const fs::path scenarioFile = args.scenario.empty() ? sceneDir / "demo.scenario.json" : fs::path(args.scenario);
@@ -83,7 +93,16 @@ int Play(const PlayArgs& args) {
     options.seed = args.seed;
     options.culture = args.culture;
 
-    Scenario scenario = Scenario::LoadFile(scenarioFile);
+    Scenario scenario = [&] {
+      if (!args.autopilot) return Scenario::LoadFile(scenarioFile);
+      AutopilotOptions pilot;
+      std::string error;
+      if (!ParseSpeedRange(args.speed, pilot.speedMin, pilot.speedMax, error))
+        throw json::InputError("--speed: " + error);
+      pilot.noise = args.noise;
+      pilot.wrongTries = args.wrong;
+      return Scenario::Parse(AutopilotScenarioText(pilot), "(autopilot)", sceneDir);
+    }();
     ScenarioRunner runner(options, ComponentRegistry::Global());
     std::optional<FrameRecorder> recorder;
     if (!args.frames.empty()) {
@@ -182,6 +201,15 @@ int RunCli(int argc, char** argv) {
       ->capture_default_str();
   ShotArgs shotArgs;
   CLI::App* shot = AddShotCommand(app, shotArgs);
+  play->add_flag("--autopilot", args.autopilot, "Play the tour from its scene alone, in place of a scenario");
+  play->add_option("--speed", args.speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
+      ->capture_default_str();
+  play->add_option("--noise", args.noise, "Autopilot: GPS error in metres")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->capture_default_str();
+  play->add_option("--wrong", args.wrong, "Autopilot: wrong tries before a puzzle's right answer")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

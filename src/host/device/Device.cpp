@@ -55,7 +55,27 @@ CameraView Device::CameraViewNow() {
   return view;
 }
 
-void Device::BeforeFrame(Scene& /*scene*/, float dt) { location.Advance(dt); }
+void Device::BeforeFrame(Scene& scene, float dt) {
+  location.Advance(dt);
+  contacts.Step(scene);
+  for (int32_t i = 0; i < input.touchCount(); ++i) {
+    const Touch t = input.GetTouch(i);
+    switch (t.phase) {
+      case TouchPhase::Began:
+        pointer.Down(scene, t.fingerId, t.position);
+        break;
+      case TouchPhase::Moved:
+        pointer.Move(scene, t.fingerId, t.position);
+        break;
+      case TouchPhase::Stationary:
+        break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled:
+        pointer.Up(scene, t.fingerId, t.position);
+        break;
+    }
+  }
+}
 
 void Device::AfterFrame(Scene& /*scene*/) {
   input.EndFrame();
@@ -64,6 +84,7 @@ void Device::AfterFrame(Scene& /*scene*/) {
 
 void Device::OnQuit() {
   input.SetTouches({});
+  pointer.Reset();
   // The app's services stop with it; the player stays where they stand.
   location.Stop();
   compass.SetEnabled(false);

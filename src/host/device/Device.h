@@ -22,6 +22,8 @@
 #include "platform/device/LocationService.h"
 #include "platform/device/Screen.h"
 #include "platform/device/Storage.h"
+#include "platform/physics/ContactTracker.h"
+#include "platform/ui/PointerEvents.h"
 
 namespace rada {
 
@@ -44,7 +46,9 @@ class Device {
   // Fills the scene's service slots with this device's models, seeds its random source and
   // gives it the persistent data path. Called for every application start, before loading.
   void Attach(Scene& scene);
-  // Called by the runner just before every frame: models that change by themselves move on.
+  // Called by the runner just before every frame: models that change by themselves move on,
+  // contacts of the bodies as they now stand are queued, and the fingers' presses, moves and
+  // lifts become pointer events of the UI, all delivered with the frame's events.
   void BeforeFrame(Scene& scene, float dt);
   // Called by the runner just after every frame: one-frame inputs (a wheel turn, a lifted
   // finger) are over.
@@ -76,6 +80,10 @@ class Device {
   SimLocationService location;
   SimCompassService compass;
   SimARService ar;
+  // The player's hands on the UI and the bodies of the world (the player's body rides on the
+  // AR camera, which follows the device camera).
+  PointerEvents pointer;
+  ContactTracker contacts;
   SimCapture capture;
 
  private:

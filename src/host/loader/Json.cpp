@@ -142,11 +142,22 @@ const Value& Value::Get(std::string_view key) const {
 void Value::ExpectOnlyKeys(std::initializer_list<std::string_view> allowed, std::string_view what) const {
   for (const Member& m : AsObject()) {
     if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
-    std::string msg = "unknown key \"" + m.key + "\"";
-    if (!what.empty()) msg += " " + std::string(what);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about `"..." + std::string`.
+    std::string msg = "unknown key \"";
+    msg += m.key;
+    msg += '"';
+    if (!what.empty()) {
+      msg += ' ';
+      msg += what;
+    }
     std::string known;
-    for (std::string_view k : allowed) known += (known.empty() ? "" : ", ") + std::string(k);
-    msg += " (known: " + (known.empty() ? std::string("none") : known) + ")";
+    for (std::string_view k : allowed) {
+      if (!known.empty()) known += ", ";
+      known += k;
+    }
+    msg += " (known: ";
+    msg += known.empty() ? std::string_view("none") : std::string_view(known);
+    msg += ')';
     throw InputError(m.keyPosition.Where() + ": " + msg);
   }
 }

@@ -25,7 +25,15 @@ using json::Value;
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 std::string ObjectPath(const GameObject& o) {
   std::string path = o.name();
@@ -104,16 +112,26 @@ class SceneLoadPass {
     Component* component;
     const Value* fields;
   };
+  // A component made by this pass and where the file declares it, for the checks at the end.
+  struct Made {
+    GameObject* object;
+    Component* component;
+    const Value* declaration;
+  };
 
   void LoadAsset(const Value& a, const std::filesystem::path& dir);
   void CreateObjectTree(const Value& o, GameObject* parent, bool isTemplate);
   void ApplyFields(GameObject& object, Component& component, const Value& fields);
+  // Asks the component whether it can run with its designer values; fails at the faulty field
+  // when the file sets it, otherwise at the component.
+  void CheckSceneData(GameObject& object, Component& component, const Value& declaration);
 
   SceneLoader& loader_;
   Scene& scene_;
   std::deque<Value> included_;
   std::set<std::string> includedPaths_;
   std::vector<Pending> pending_;
+  std::vector<Made> made_;
 };
 
 namespace {
@@ -747,6 +765,7 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
       std::shared_ptr<Component> comp = type->create();
       Component* raw = comp.get();
       obj->AttachComponent(std::move(comp));
+      made_.push_back(Made{obj, raw, &c});
       if (const Value* enabled = c.Find("enabled")) {
         if (!enabled->IsBool())
           FailAt(enabled->position(), componentAbout, "\"enabled\": expected true or false, got " + GotText(*enabled));
@@ -778,6 +797,21 @@ void SceneLoadPass::ApplyFields(GameObject& object, Component& component, const 
 void SceneLoadPass::ApplyPending() {
   for (const Pending& p : pending_) ApplyFields(*p.object, *p.component, *p.fields);
   pending_.clear();
+  for (const Made& m : made_) CheckSceneData(*m.object, *m.component, *m.declaration);
+  made_.clear();
+}
+
+void SceneLoadPass::CheckSceneData(GameObject& object, Component& component, const Value& declaration) {
+  const std::optional<SceneDataProblem> problem = component.CheckSceneData();
+  if (!problem) return;
+  const Subject subject{&object, std::string(component.TypeName())};
+  const Value* at = &declaration;
+  if (!problem->field.empty()) {
+    if (const Value* fields = declaration.Find("fields")) {
+      if (const Value* v = fields->Find(problem->field)) at = v;
+    }
+  }
+  FailAt(at->position(), subject.Describe(problem->field), problem->message);
 }
 
 GameObject* SceneLoadPass::ResolveTemplate(const Value& at, const std::string& name, const std::string& about) {
@@ -887,6 +921,9 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
   members.push_back(Member{fv->AsString(), fv->position(), std::make_unique<Value>(*vv)});
   const Value fields = Value::MakeObject(std::move(members), entry.position());
   ApplyFields(*object, *comp, fields);
+  if (const std::optional<SceneDataProblem> problem = comp->CheckSceneData()) {
+    FailAt(vv->position(), Subject{object, type}.Describe(problem->field), problem->message);
+  }
 }
 
 // ---- SceneLoader ----

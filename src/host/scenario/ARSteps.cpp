@@ -25,8 +25,17 @@ using json::Value;
 constexpr float kPictureDistance = 0.5f;
 constexpr float kMaxSurfaceDepth = 10;  // metres below the camera
 constexpr float kMaxMove = 1000;        // metres in one step; beyond this it is a typo
+constexpr float kMaxSpeed = 10;         // metres per second of a walking move
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 bool RequireRunning(Session& s) {
   if (s.running()) return true;
@@ -134,7 +143,10 @@ class LookStep final : public ScenarioStep {
 class PoseStep final : public ScenarioStep {
  public:
   enum class Kind { TurnBy, TurnTo, MoveBy, MoveTo };
-  PoseStep(Kind kind, Vec3 value) : kind_(kind), value_(value) {}
+  // With a speed (metres per second) a move walks there over frames, so the player's body
+  // passes through what lies on the way; without one it is there at once.
+  PoseStep(Kind kind, Vec3 value, std::optional<float> speed = std::nullopt)
+      : kind_(kind), value_(value), speed_(speed) {}
   bool Tick(Session& s) override {
     SimARService& ar = s.device().ar;
     const Vec3 p = ar.cameraPosition();
@@ -151,19 +163,33 @@ class PoseStep final : public ScenarioStep {
       case Kind::MoveBy: {
         // Right, up and forward along the camera's heading, level.
         const Quat heading = EulerToQuat(Vec3(0, QuatToEuler(r).y, 0));
-        ar.SetCameraPose(p + heading * value_, r);
-        return true;
+        if (!goal_) goal_ = p + heading * value_;
+        return Walk(s, ar);
       }
       case Kind::MoveTo:
-        ar.SetCameraPose(value_, r);
-        return true;
+        if (!goal_) goal_ = value_;
+        return Walk(s, ar);
     }
     return true;
   }
 
  private:
+  bool Walk(Session& s, SimARService& ar) {
+    const Vec3 p = ar.cameraPosition();
+    const Vec3 left = *goal_ - p;
+    const float step = speed_ ? *speed_ * s.frameTime() : 0;
+    if (!speed_ || glm::length(left) <= step) {
+      ar.SetCameraPose(*goal_, ar.cameraRotation());
+      return true;
+    }
+    ar.SetCameraPose(p + glm::normalize(left) * step, ar.cameraRotation());
+    return false;
+  }
+
   Kind kind_;
   Vec3 value_;
+  std::optional<float> speed_;
+  std::optional<Vec3> goal_;
 };
 
 // ---- keyboard ----
@@ -236,16 +262,23 @@ std::unique_ptr<ScenarioStep> MakeMove(const StepSource& src) {
   const Value& a = src.argument;
   PoseStep::Kind kind = PoseStep::Kind::MoveBy;
   const Value* v = &a;
+  std::optional<float> speed;
   if (a.IsObject()) {
-    a.ExpectOnlyKeys({"to"}, "in step \"move\"");
-    kind = PoseStep::Kind::MoveTo;
-    v = &a.Get("to");
+    a.ExpectOnlyKeys({"to", "by", "speed"}, "in step \"move\"");
+    if ((a.Find("to") != nullptr) == (a.Find("by") != nullptr)) a.Fail("step \"move\" takes either \"to\" or \"by\"");
+    kind = a.Find("to") != nullptr ? PoseStep::Kind::MoveTo : PoseStep::Kind::MoveBy;
+    v = &a.Get(kind == PoseStep::Kind::MoveTo ? "to" : "by");
+    if (const Value* sv = a.Find("speed")) {
+      const double m = sv->AsNumber();
+      if (!(m > 0) || m > kMaxSpeed) sv->Fail("a walking speed is above 0 and at most 10 m/s, got " + sv->ToText());
+      speed = static_cast<float>(m);
+    }
   }
   const Vec3 m = ReadVec3(*v, "metres");
   if (!(std::fabs(m.x) <= kMaxMove && std::fabs(m.y) <= kMaxMove && std::fabs(m.z) <= kMaxMove)) {
     v->Fail("a move is at most " + std::to_string(static_cast<int>(kMaxMove)) + " metres along each axis");
   }
-  return std::make_unique<PoseStep>(kind, m);
+  return std::make_unique<PoseStep>(kind, m, speed);
 }
 
 }  // namespace

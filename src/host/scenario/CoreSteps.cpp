@@ -20,7 +20,15 @@ using json::Value;
 constexpr double kTimeEpsilon = 1e-6;
 constexpr double kDefaultTimeout = 30;  // seconds
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 std::string Seconds(double s) {
   std::ostringstream out;

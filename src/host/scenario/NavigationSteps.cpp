@@ -29,7 +29,15 @@ using json::Value;
 constexpr double kWalkingSpeed = 1.4;  // metres per second, an unhurried walk
 constexpr double kMaxSpeed = 1000;     // metres per second; beyond this a "walk" is a typo
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
+}
 
 std::string Number(double d) {
   std::ostringstream out;

@@ -108,6 +108,7 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
   scene_.reset();
   auto scene = std::make_unique<Scene>();
   device_.Attach(*scene);
+  if (onStart) onStart(*scene);
   sceneStartedAt_ = time();
   scene->log().AddSink([this](const LogLine& line) { WriteLog(line); });
   // Traces (a clip or a sound starts) go to whoever follows the run, never into the debug log.
@@ -136,6 +137,7 @@ void ScenarioRunner::Frame() {
     device_.AfterFrame(*scene_);
   }
   ++frames_;
+  if (onFrame) onFrame(*this);
   if (onProgress && frames_ % framesPerReport_ == 0) onProgress(*this);
 }
 

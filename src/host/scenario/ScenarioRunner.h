@@ -61,11 +61,18 @@ class ScenarioRunner final : public Session {
   // Ends the run after the current frame, as if the scenario had no more steps.
   void Stop() { stopped_ = true; }
   bool stopped() const { return stopped_; }
+  // Called after every frame, for tools that follow the whole run (the report, the resume check).
+  std::function<void(ScenarioRunner&)> onFrame;
+  // Called at every application start, once the device is attached and before the scene loads.
+  std::function<void(Scene&)> onStart;
 
   // The current station's name and number ("Kirikuaed (3)"); empty when unknown.
   std::string CurrentStation() const;
   int64_t frames() const { return frames_; }
   int stepIndex() const { return stepIndex_; }
+  // Seconds of run time at which the running scene was made; scene time plus this is run time.
+  double sceneStartedAt() const { return sceneStartedAt_; }
+  const RunOptions& options() const { return options_; }
 
   // ---- Session ----
   Scene& scene() override { return *scene_; }

@@ -111,6 +111,7 @@ class StepRegistry {
 void RegisterCoreSteps(StepRegistry& r);        // CoreSteps.cpp: wait, until, press, expect, focus, quit, start
 void RegisterNavigationSteps(StepRegistry& r);  // NavigationSteps.cpp: gps, walk, gpx, noise, heading, ...
 void RegisterArSteps(StepRegistry& r);          // ARSteps.cpp: picture, surface, look, turn, move, ...
+void RegisterPuzzleSteps(StepRegistry& r);      // PuzzleSteps.cpp: drag {"piece": ...}; after the navigation steps
 void RegisterAllSteps();
 
 }  // namespace rada

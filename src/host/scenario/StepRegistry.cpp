@@ -28,6 +28,7 @@ void RegisterAllSteps() {
   RegisterCoreSteps(r);
   RegisterNavigationSteps(r);
   RegisterArSteps(r);
+  RegisterPuzzleSteps(r);
 }
 
 }  // namespace rada

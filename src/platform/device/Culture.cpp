@@ -11,6 +11,7 @@
 #include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <charconv>
@@ -44,110 +45,243 @@ icu::UnicodeString PlainBlanks(icu::UnicodeString s) {
   return s;
 }
 
-// An exponent: an optional sign and ASCII digits, nothing else. Clamped far beyond any float
-// so that a long run of digits cannot overflow the integer.
-bool ReadExponent(const icu::UnicodeString& text, int& exponent) {
-  int32_t i = 0;
-  bool negative = false;
-  if (i < text.length() && (text[i] == u'+' || text[i] == u'-' || text[i] == 0x2212)) {
-    negative = text[i] != u'+';
-    ++i;
-  }
-  if (i == text.length()) return false;
-  int value = 0;
-  for (; i < text.length(); ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return false;
-    value = std::min(value * 10 + (text[i] - u'0'), 100000);
-  }
-  exponent = negative ? -value : value;
-  return true;
+constexpr char32_t kNoBreakSpace = 0x00A0;
+constexpr char32_t kNarrowNoBreakSpace = 0x202F;
+constexpr char32_t kMinusSign = 0x2212;
+constexpr char32_t kRightSingleQuote = 0x2019;
+
+// One code point of UTF-8 text at `i`, moving `i` past it; a broken sequence reads as U+FFFD.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+  UChar32 c = 0;
+  int32_t at = static_cast<int32_t>(i);
+  U8_NEXT_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), at, static_cast<int32_t>(text.size()), c);
+  i = static_cast<size_t>(at);
+  return static_cast<char32_t>(c);
 }
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The ASCII form of a number that the reader has checked ("-1234.5e-3"), kept on the stack for
+// any text a person types; only a text of more than a few hundred digits needs the heap.
+class AsciiNumber {
+ public:
+  void Push(char c) {
+    if (size_ < sizeof small_) {
+      small_[size_++] = c;
+      return;
+    }
+    if (large_.empty()) large_.assign(small_, size_);
+    large_.push_back(c);
+    ++size_;
+  }
+  const char* begin() const { return large_.empty() ? small_ : large_.data(); }
+  const char* end() const { return begin() + size_; }
+
+ private:
+  char small_[256];
+  size_t size_ = 0;
+  std::string large_;
+};
 
 }  // namespace
 
-SimCulture::SimCulture(std::string localeName) : locale_(std::move(localeName)) {}
+SimCulture::SimCulture(std::string localeName) : locale_(std::move(localeName)) { ReadSymbols(); }
+
+void SimCulture::SetLocale(std::string localeName) {
+  locale_ = std::move(localeName);
+  ReadSymbols();
+}
+
+void SimCulture::ReadSymbols() {
+  symbols_ = NumberSymbols{};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(LocaleOf(locale_), status));
+  auto* decimal = dynamic_cast<icu::DecimalFormat*>(format.get());
+  if (U_FAILURE(status) || decimal == nullptr) return;
+  const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
+  symbols_.decimal = ToUtf8(symbols->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+  if (decimal->isGroupingUsed() && decimal->getGroupingSize() > 0) {
+    const icu::UnicodeString group = symbols->getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
+    symbols_.group = ToUtf8(group);
+    symbols_.blankGroup = group == icu::UnicodeString(static_cast<UChar32>(kNoBreakSpace)) ||
+                          group == icu::UnicodeString(static_cast<UChar32>(kNarrowNoBreakSpace)) ||
+                          group == icu::UnicodeString(" ");
+    symbols_.primaryGroup = decimal->getGroupingSize();
+    symbols_.secondaryGroup =
+        decimal->getSecondaryGroupingSize() > 0 ? decimal->getSecondaryGroupingSize() : symbols_.primaryGroup;
+  }
+}
 
 ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
-  ParsedNumber result;
-  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  int32_t begin = 0;
-  int32_t end = s.length();
-  while (begin < end && u_isUWhiteSpace(s.char32At(begin))) begin = s.moveIndex32(begin, 1);
-  while (end > begin && u_isUWhiteSpace(s.char32At(s.moveIndex32(end, -1)))) end = s.moveIndex32(end, -1);
-  if (begin == end) return result;
-  icu::UnicodeString body = s.tempSubStringBetween(begin, end);
-  // A blank typed where the culture groups with a no-break blank is the same separator.
-  icu::UnicodeString nbsp(static_cast<UChar32>(0x00A0));
-  icu::UnicodeString nnbsp(static_cast<UChar32>(0x202F));
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale locale = LocaleOf(locale_);
-  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(locale, status));
-  if (U_FAILURE(status) || !format) return result;
-  auto* decimal = dynamic_cast<icu::DecimalFormat*>(format.get());
-  if (decimal != nullptr) {
-    const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
-    const icu::UnicodeString group = symbols->getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
-    if (group == nbsp || group == nnbsp) body.findAndReplace(icu::UnicodeString(" "), group);
+  const ParsedNumber notANumber;
+  const NumberSymbols& sym = symbols_;
+  size_t begin = 0;
+  size_t end = text.size();
+  // White space around the number, of any kind.
+  for (size_t i = begin; i < end; begin = i) {
+    if (!u_isUWhiteSpace(static_cast<UChar32>(NextCodePoint(text, i)))) break;
   }
-  // Every culture writes the exponent as "e" or "E" and ASCII digits; ICU knows it only for
-  // some (et-EE has none), so the exponent is read here and ICU reads the rest.
-  int exponent = 0;
-  if (const int32_t e = std::max(body.lastIndexOf(u'e'), body.lastIndexOf(u'E')); e >= 0) {
-    if (!ReadExponent(body.tempSubString(e + 1), exponent) || e == 0) return result;
-    body.truncate(e);
-    // One exponent only: ICU would read a second one ("1e5e5") by itself.
-    if (body.indexOf(u'e') >= 0 || body.indexOf(u'E') >= 0) return result;
+  while (end > begin) {
+    int32_t at = static_cast<int32_t>(end);
+    UChar32 c = 0;
+    U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(begin), at, c);
+    if (!u_isUWhiteSpace(c)) break;
+    end = static_cast<size_t>(at);
   }
-  // One sign, read here, straight before the digits: ICU's lenient mode would also take "--1"
-  // and "- 1".
-  bool negative = false;
-  if (body[0] == u'+' || body[0] == u'-' || body[0] == 0x2212) {
-    negative = body[0] != u'+';
-    body.remove(0, 1);
-    if (body.isEmpty() || u_isUWhiteSpace(body.char32At(0)) || body[0] == u'+' || body[0] == u'-' ||
-        body[0] == 0x2212) {
-      return result;
+  const std::string_view body = text.substr(begin, end - begin);
+  size_t i = 0;
+  AsciiNumber ascii;
+
+  // A sign: "+", "-" or the minus sign U+2212 that several cultures write.
+  auto readSign = [&] {
+    if (i >= body.size()) return;
+    size_t next = i;
+    const char32_t c = NextCodePoint(body, next);
+    if (c == U'+' || c == U'-' || c == kMinusSign) {
+      if (c != U'+') ascii.Push('-');
+      i = next;
+    }
+  };
+  // The culture's group separator at `i`; a blank of any width stands for a blank separator,
+  // and an ASCII apostrophe for the typographic one.
+  auto groupAt = [&](size_t& length) {
+    if (sym.group.empty() || i >= body.size()) return false;
+    if (body.substr(i).starts_with(sym.group)) {
+      length = sym.group.size();
+      return true;
+    }
+    size_t next = i;
+    const char32_t c = NextCodePoint(body, next);
+    const bool blank = c == U' ' || c == kNoBreakSpace || c == kNarrowNoBreakSpace;
+    const bool apostrophe = c == U'\'' && sym.group == "\u2019";
+    if ((sym.blankGroup && blank) || apostrophe) {
+      length = next - i;
+      return true;
+    }
+    return false;
+  };
+
+  readSign();
+  // Leading zeros and where the first significant digit stands, to tell an overflow from an
+  // underflow when the value is beyond the float range.
+  long long significantExponent = 0;
+  bool seenSignificant = false;
+  auto pushDigit = [&](char c, bool integerPart) {
+    if (c != '0') seenSignificant = true;
+    if (integerPart && seenSignificant) ++significantExponent;
+    if (!integerPart && !seenSignificant) --significantExponent;
+    ascii.Push(c);
+  };
+
+  // The integer part: digits, in groups where the culture groups them. The leftmost group has
+  // 1 up to the secondary size; inner groups the secondary size; the last the primary size.
+  size_t digits = 0;
+  size_t groupDigits = 0;
+  int groups = 0;
+  for (;;) {
+    if (i < body.size() && IsAsciiDigit(body[i])) {
+      pushDigit(body[i], true);
+      ++i;
+      ++digits;
+      ++groupDigits;
+      continue;
+    }
+    size_t length = 0;
+    if (groupAt(length)) {
+      const auto wanted = static_cast<size_t>(sym.secondaryGroup);
+      if (groupDigits == 0 || (groups == 0 ? groupDigits > wanted : groupDigits != wanted)) return notANumber;
+      ++groups;
+      groupDigits = 0;
+      i += length;
+      continue;
+    }
+    break;
+  }
+  if (groups > 0 && groupDigits != static_cast<size_t>(sym.primaryGroup)) return notANumber;
+
+  // The fraction, after the culture's own decimal separator.
+  size_t fractionDigits = 0;
+  if (body.substr(i).starts_with(sym.decimal)) {
+    i += sym.decimal.size();
+    while (i < body.size() && IsAsciiDigit(body[i])) {
+      if (fractionDigits == 0) ascii.Push('.');
+      pushDigit(body[i], false);
+      ++i;
+      ++fractionDigits;
     }
   }
-  format->setParseIntegerOnly(false);
-  // Lenient, so that the culture's group separator is taken where a person types it (ICU's
-  // lenient grouping); the sign and the exponent are read above.
-  format->setLenient(true);
-  icu::Formattable value;
-  icu::ParsePosition pos(0);
-  format->parse(body, value, pos);
-  // ICU stops at the first character it cannot use and still reports a number; only a parse
-  // that used the whole text is one.
-  if (pos.getIndex() != body.length() || pos.getErrorIndex() >= 0) return result;
-  UErrorCode vs = U_ZERO_ERROR;
-  double d = value.getDouble(vs);
-  if (U_FAILURE(vs) || !std::isfinite(d)) return result;
-  if (d != 0 && exponent != 0) d *= std::pow(10.0, exponent);
-  if (negative) d = -d;
-  // Halfway between the largest float and the next power of two rounds up to infinity; below
-  // it, a number rounds to the largest float ("3.4028235e38" is a float).
-  constexpr double kFloatOverflow = 0x1.ffffffp127;
-  if (!std::isfinite(d) || std::fabs(d) >= kFloatOverflow) {
+  if (digits + fractionDigits == 0) return notANumber;
+
+  // The exponent.
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    ascii.Push('e');
+    size_t signAt = i;
+    readSign();
+    const bool negative = i != signAt && body[signAt] != '+';
+    size_t exponentDigits = 0;
+    long long exponent = 0;
+    while (i < body.size() && IsAsciiDigit(body[i])) {
+      ascii.Push(body[i]);
+      exponent = std::min(exponent * 10 + (body[i] - '0'), 1'000'000'000LL);
+      ++i;
+      ++exponentDigits;
+    }
+    if (exponentDigits == 0) return notANumber;
+    significantExponent += negative ? -exponent : exponent;
+  }
+  if (i != body.size()) return notANumber;
+
+  // The whole number is rounded once, to the nearest float.
+  float value = 0;
+  const auto [ptr, ec] = std::from_chars(ascii.begin(), ascii.end(), value, std::chars_format::general);
+  if (ptr != ascii.end()) return notANumber;
+  ParsedNumber result;
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the range one way or the other: too large is an error, too small is zero.
+    if (significantExponent > 0) {
+      result.status = ParseStatus::OutOfRange;
+      return result;
+    }
+    value = ascii.begin()[0] == '-' ? -0.0f : 0.0f;
+  } else if (ec != std::errc()) {
+    return notANumber;
+  }
+  if (!std::isfinite(value)) {
     result.status = ParseStatus::OutOfRange;
     return result;
   }
   result.status = ParseStatus::Ok;
-  result.value = static_cast<float>(d);
+  result.value = value;
   return result;
 }
 
 std::string SimCulture::FormatFloat(float value) const {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
-  char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  std::string text(buf, ec == std::errc() ? ptr : buf);
-  UErrorCode status = U_ZERO_ERROR;
-  icu::DecimalFormatSymbols symbols(LocaleOf(locale_), status);
-  if (U_FAILURE(status)) return text;
-  const std::string separator = ToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
-  if (const size_t dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, separator);
+  std::string text;
+  AppendFloat(text, value);
   return text;
+}
+
+void SimCulture::AppendFloat(std::string& out, float value) const {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "∞" : "-∞";
+    return;
+  }
+  char buf[64];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  const std::string_view text(buf, ec == std::errc() ? static_cast<size_t>(ptr - buf) : 0);
+  const size_t dot = text.find('.');
+  if (dot == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += text.substr(0, dot);
+  out += symbols_.decimal;
+  out += text.substr(dot + 1);
 }
 
 std::string SimCulture::FormatDateTime(const LocalDateTime& t) const {

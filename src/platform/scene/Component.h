@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/scene/Fields.h"
@@ -19,6 +21,13 @@ class GameObject;
 class Scene;
 class DebugLog;
 class Transform;
+
+// Designer values a component cannot run with, found once the scene has loaded: the field that
+// is wrong (empty when the fault lies beside it, on the object) and what is wrong with it.
+struct SceneDataProblem {
+  std::string field;
+  std::string message;
+};
 
 class Component : public Entity {
  public:
@@ -38,6 +47,10 @@ class Component : public Entity {
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationQuit() {}
+
+  // Run by the scene loader after every designer value and reference is set: a problem here is
+  // a scene error at load rather than a failure somewhere along the tour.
+  virtual std::optional<SceneDataProblem> CheckSceneData() const { return std::nullopt; }
 
   bool enabled() const { return enabled_; }
   // Runs OnEnable / OnDisable at once when the object is active.

@@ -1,0 +1,116 @@
+#include "platform/ui/PointerEvents.h"
+
+#include <algorithm>
+
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PointerHandlers.h"
+#include "platform/ui/RectTransform.h"
+
+namespace rada {
+
+namespace {
+
+bool TakesPointer(const GameObject& o) {
+  for (const auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* b = dynamic_cast<const Button*>(c.get())) {
+      if (b->interactable) return true;
+      continue;
+    }
+    if (dynamic_cast<const IDragHandler*>(c.get()) != nullptr) return true;
+    if (dynamic_cast<const IDropHandler*>(c.get()) != nullptr) return true;
+  }
+  return false;
+}
+
+// Every enabled handler of the kind on the object, asked afresh: one handler may switch off
+// another.
+template <class Handler, class Call>
+void Send(GameObject& o, Call call) {
+  const std::vector<std::shared_ptr<Component>> components = o.components();
+  for (const auto& c : components) {
+    auto* h = dynamic_cast<Handler*>(c.get());
+    if (h == nullptr || !c->isActiveAndEnabled()) continue;
+    call(*h);
+  }
+}
+
+}  // namespace
+
+PointerEvents::PointerEvents() : state_(std::make_shared<State>()) {}
+
+void PointerEvents::Down(Scene& scene, int32_t pointerId, Vec2 screen) {
+  std::weak_ptr<State> state = state_;
+  Scene* s = &scene;
+  scene.PostEvent([state, s, pointerId, screen] {
+    auto st = state.lock();
+    if (!st) return;
+    // A pointer that went down again without coming up starts afresh.
+    st->erase(std::remove_if(st->begin(), st->end(), [&](const Pointer& p) { return p.id == pointerId; }), st->end());
+    st->push_back(Pointer{pointerId, ElementAt(*s, screen), screen, false});
+  });
+}
+
+void PointerEvents::Move(Scene& scene, int32_t pointerId, Vec2 screen) {
+  std::weak_ptr<State> state = state_;
+  scene.PostEvent([state, pointerId, screen] {
+    if (auto st = state.lock()) DeliverMove(*st, pointerId, screen);
+  });
+}
+
+void PointerEvents::Up(Scene& scene, int32_t pointerId, Vec2 screen) {
+  std::weak_ptr<State> state = state_;
+  Scene* s = &scene;
+  scene.PostEvent([state, s, pointerId, screen] {
+    auto st = state.lock();
+    if (!st) return;
+    Pointer* p = Held(*st, pointerId);
+    if (p == nullptr) return;
+    const Pointer held = *p;
+    st->erase(std::remove_if(st->begin(), st->end(), [&](const Pointer& q) { return q.id == pointerId; }), st->end());
+    GameObject* o = held.element.get();
+    if (o == nullptr || !o->activeInHierarchy()) return;
+    PointerEventData data{screen, screen - held.position};
+    if (held.dragged) {
+      Send<IDropHandler>(*o, [&](IDropHandler& h) { h.OnDrop(data); });
+      return;
+    }
+    // A tap: the pointer came up over the element it went down on.
+    if (ElementAt(*s, screen) != o) return;
+    if (auto* b = o->GetComponent<Button>()) b->OnPointerClick();
+  });
+}
+
+void PointerEvents::Reset() { state_->clear(); }
+
+PointerEvents::Pointer* PointerEvents::Held(State& state, int32_t id) {
+  for (Pointer& p : state) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+void PointerEvents::DeliverMove(State& state, int32_t id, Vec2 screen) {
+  Pointer* p = Held(state, id);
+  if (p == nullptr || screen == p->position) return;
+  const PointerEventData data{screen, screen - p->position};
+  p->position = screen;
+  p->dragged = true;
+  GameObject* o = p->element.get();
+  if (o == nullptr || !o->activeInHierarchy()) return;
+  Send<IDragHandler>(*o, [&](IDragHandler& h) { h.OnDrag(data); });
+}
+
+GameObject* PointerEvents::ElementAt(const Scene& scene, Vec2 screen) {
+  GameObject* found = nullptr;
+  for (const auto& o : scene.objects()) {
+    if (!o->activeInHierarchy() || o->destroyPending()) continue;
+    const RectTransform* rect = o->GetComponent<RectTransform>();
+    if (rect == nullptr || !TakesPointer(*o)) continue;
+    if (RectangleContainsScreenPoint(*rect, screen)) found = o.get();
+  }
+  return found;
+}
+
+}  // namespace rada
