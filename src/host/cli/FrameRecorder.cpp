@@ -8,6 +8,7 @@
 #include "host/loader/FieldReader.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioRunner.h"
+#include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
 #include "render/Renderer.h"
 
@@ -30,6 +31,15 @@ std::string ArrivalName(const std::string& station) {
     if (c == '/' || c == ' ' || c == '\\') c = '_';
   }
   return number.empty() ? name : number + "-" + name;
+}
+
+// Placed AR content in the scene now (objects with a content picture, active).
+size_t ContentShown(const Scene& scene) {
+  size_t n = 0;
+  for (const auto& o : scene.objects()) {
+    if (o->activeInHierarchy() && !o->destroyPending() && o->GetComponent<ContentSprite>() != nullptr) ++n;
+  }
+  return n;
 }
 
 bool AtStation(ScenarioRunner& runner) {
@@ -63,7 +73,7 @@ void FrameRecorder::BeforeFrame(ScenarioRunner& runner) {
   const double end = runner.time() + runner.frameTime();
   periodicDue_ = end + 1e-9 >= nextAt_;
   const bool endDue = endSeen_ && !endWritten_ && end + 1e-9 >= endAt_;
-  if (periodicDue_ || arrivalDue_ || endDue) runner.device().capture.RequestFrame();
+  if (periodicDue_ || arrivalDue_ || markerDue_ || contentDue_ || endDue) runner.device().capture.RequestFrame();
 }
 
 void FrameRecorder::AfterFrame(ScenarioRunner& runner) {
@@ -77,6 +87,14 @@ void FrameRecorder::AfterFrame(ScenarioRunner& runner) {
   if (drawn && arrivalDue_) {
     arrivalDue_ = false;
     Write(runner, "arrival-" + arrivalName_);
+  }
+  if (drawn && markerDue_) {
+    markerDue_ = false;
+    Write(runner, "picture-" + markerName_);
+  }
+  if (drawn && contentDue_) {
+    contentDue_ = false;
+    Write(runner, "content-" + ArrivalName(runner.CurrentStation()));
   }
   if (drawn && periodicDue_) {
     Write(runner, fmt::format("frame-{:04}", ++numbered_));
@@ -96,6 +114,18 @@ void FrameRecorder::AfterFrame(ScenarioRunner& runner) {
     arrivalName_ = ArrivalName(runner.CurrentStation());
   }
   wasAtStation_ = at;
+  // A printed picture held up, and content placed: the next frame shows them.
+  for (const auto& [name, pose] : runner.device().ar.pictures()) {
+    if (!picturesShown_.contains(name)) {
+      markerDue_ = true;
+      markerName_ = name;
+    }
+  }
+  picturesShown_.clear();
+  for (const auto& [name, pose] : runner.device().ar.pictures()) picturesShown_.insert(name);
+  const size_t content = ContentShown(runner.scene());
+  if (content > contentShown_) contentDue_ = true;
+  contentShown_ = content;
   if (!endSeen_) {
     std::vector<std::string> lines;
     if (ReadEndScreen(runner.scene(), lines)) {

@@ -2,12 +2,14 @@
 // Frames as pictures: writes the screen of a run as PNG files into a folder.
 //
 // Every `every` seconds of simulated time a numbered frame (frame-0001.png, ...); besides, one
-// when the player arrives at a station (arrival-3-Kirikuaed.png), one for each photo the game
-// takes (photo-1.png, the frame the photo was taken from) and one of the end screen
-// (end-screen.png, once its score has risen).
+// when the player arrives at a station (arrival-3-Kirikuaed.png), holds up a printed picture
+// (picture-Kirikuaed.png) and sees AR content placed (content-3-Kirikuaed.png), one
+// for each photo the game takes (photo-1.png, the frame the photo was taken from) and one of the
+// end screen (end-screen.png, once its score has risen).
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,11 @@ class FrameRecorder {
   bool wasAtStation_ = false;
   bool arrivalDue_ = false;
   std::string arrivalName_;
+  bool markerDue_ = false;
+  std::string markerName_;
+  std::set<std::string> picturesShown_;
+  bool contentDue_ = false;
+  size_t contentShown_ = 0;
   bool endSeen_ = false;
   bool endWritten_ = false;
   double endAt_ = 0;  // when to write the end screen
