@@ -2,7 +2,7 @@
 // each time. Reports how many seconds of simulated time pass per second of wall time
 // (sim_s_per_wall_s) and the microseconds of one frame, for
 //  - the demo scenario (scenes/village/demo.scenario.json): start marker, every station's
-//    picture and AR content, the end screen;
+//    picture and AR content with its conversation, Toots's thoughts, the end screen;
 //  - a walk by GPS only: a saved game resumed at station 2, walked to every station in turn,
 //    each skipped through the help menu without showing a picture, to the last button press.
 
@@ -37,7 +37,10 @@ constexpr const char* kSavedAtKoolimaja =
 std::string GpsWalkScenario() {
   const char* stations[] = {"Koolimaja",     "Pastoraat",          "Kirikuaed",  "Apteek",      "Pagariäri",
                             "Tuvikese_pood", "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"};
-  std::string s = R"({"steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
+  // Skipped stations leave no one to look at Toots's thoughts: the walk plays no monologues.
+  std::string s =
+      R"({"set": [{"object": "GameController", "component": "InnerMonologueHandler", )"
+      R"("field": "_monologues", "value": []}], "steps": [{"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]})";
   for (const std::string station : stations) {
     s += R"(, {"walk": {"to": ")" + station + R"("}})";
     s += R"(, {"until": {"log": "Reached destination )" + station + R"(", "timeout": 60}})";

@@ -4,15 +4,23 @@
 #include "activities/DialogueController.h"
 #include "activities/DragAndDropGame.h"
 #include "activities/InnerMonologueHandler.h"
+#include "activities/LibleController.h"
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzlePiece.h"
+#include "activities/ScreenshotHandler.h"
+#include "activities/SearchItemEnvironment.h"
 #include "activities/ShopGameManager.h"
+#include "activities/TootsiIsaBehaviour.h"
+#include "activities/ViruTaluController.h"
+#include "platform/media/Animation.h"
+#include "platform/media/Audio.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 
 void RegisterActivitiesComponents(ComponentRegistry& r) {
-  r.Add<DialogueController>("DialogueController");
+  // A character speaks through the animation player and the audio source on its own object.
+  r.Add<DialogueController>("DialogueController").Needs<Animation>().Needs<AudioSource>();
   r.Add<InnerMonologueHandler>("InnerMonologueHandler");
   r.Add<PortalBehaviour>("PortalBehaviour");
   r.Add<DragAndDropGame>("DragAndDropGame");
@@ -20,6 +28,11 @@ void RegisterActivitiesComponents(ComponentRegistry& r) {
       .Operation<&ConnectPairsGameManager::CheckAnswers>("CheckAnswers");
   r.Add<ShopGameManager>("ShopGameManager").Operation<&ShopGameManager::CheckAnswers>("CheckAnswers");
   r.Add<PuzzlePiece>("PuzzlePiece");
+  r.Add<ScreenshotHandler>("ScreenshotHandler").Operation<&ScreenshotHandler::TakeScreenshot>("TakeScreenshot");
+  r.Add<SearchItemEnvironment>("SearchItemEnvironment");
+  r.Add<ViruTaluController>("ViruTaluController");
+  r.Add<LibleController>("LibleController");
+  r.Add<TootsiIsaBehaviour>("TootsiIsaBehaviour");
 }
 
 }  // namespace rada

@@ -27,8 +27,11 @@ void ShopGameManager::Update() {
 std::optional<Vec2> ShopGameManager::CheckIfAnswerSlotted(Vec2 pos, PuzzlePiece& puzzlePiece) {
   // The piece whose drag was last reported is the one being dropped.
   PuzzlePiece* dropped = _currentlyDragging ? _currentlyDragging.get() : &puzzlePiece;
-  auto same = std::find_if(_itemsInCart.begin(), _itemsInCart.end(),
-                           [&](const Ref<PuzzlePiece>& p) { return p && p->_label == dropped->_label; });
+  // Its own entry leaves the cart, so taking a good out and putting it back never duplicates it.
+  // Matching by label instead would let a second good of the same label take the first one's
+  // entry, leaving that first good in the basket but out of the list, so a wrong check would
+  // not send it back to the shelf.
+  auto same = std::find(_itemsInCart.begin(), _itemsInCart.end(), Ref<PuzzlePiece>(dropped));
   if (same != _itemsInCart.end()) _itemsInCart.erase(same);
   const GameObject* cart = _cartTransform.get();
   if (cart != nullptr) {

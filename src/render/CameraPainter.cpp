@@ -7,6 +7,7 @@
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
 
 namespace rada {
 
@@ -219,6 +220,81 @@ void CameraPainter::PaintSurface(cairo_t* cr, const CameraView& view, float heig
   cairo_restore(cr);
 }
 
+namespace {
+
+// The object lies on a canvas: it or an ancestor has a rectangle, or its root is the canvas.
+bool OnCanvas(const GameObject& object) {
+  const GameObject* o = &object;
+  for (; o != nullptr; o = o->parent()) {
+    if (o->GetComponent<RectTransform>() != nullptr) return true;
+    if (o->parent() == nullptr) return o->tag() == "Canvas";
+  }
+  return false;
+}
+
+// The opacity the canvas groups on the object and above it give it.
+float GroupAlpha(const GameObject& object) {
+  float alpha = 1;
+  for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+    const CanvasGroup* g = o->GetComponent<CanvasGroup>();
+    if (g != nullptr && g->enabled()) alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+  }
+  return alpha;
+}
+
+}  // namespace
+
+void CameraPainter::PaintWorldTexts(cairo_t* cr, PangoLayout* layout, const Scene& scene, const CameraView& view) {
+  constexpr double kPadding = 24;    // pixels around the text
+  constexpr double kMaxWidth = 760;  // pixels: longer lines wrap
+  for (const auto& object : scene.objects()) {
+    if (!object->activeInHierarchy() || object->destroyPending()) continue;
+    const Text* text = object->GetComponent<Text>();
+    if (text == nullptr || !text->enabled() || text->text.empty() || text->fontSize <= 0) continue;
+    if (OnCanvas(*object)) continue;
+    const float alpha = GroupAlpha(*object);
+    if (!(alpha > 0)) continue;
+    const Vec3 at = Project(view, object->transform().position());
+    if (at.z <= kNear) continue;
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+    pango_font_description_set_absolute_size(font, text->fontSize * 1.5 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, static_cast<int>(kMaxWidth * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_text(layout, text->text.c_str(), static_cast<int>(text->text.size()));
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const double w = logical.width + 2 * kPadding, h = logical.height + 2 * kPadding;
+    // The bubble sits above its point, kept on the screen.
+    const double x = std::clamp(at.x - w / 2, 8.0, std::max(8.0, width_ - w - 8));
+    const double y = std::clamp(at.y - h, 8.0, std::max(8.0, height_ - h - 8));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    const double r = 28;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -G_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, G_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, G_PI / 2, G_PI);
+    cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.94 * alpha);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 3);
+    cairo_set_source_rgba(cr, 0.2, 0.2, 0.25, alpha);
+    cairo_stroke(cr);
+    const Vec4 c = text->color;
+    cairo_set_source_rgba(cr, std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+                          std::clamp(c.a, 0.0f, 1.0f) * alpha);
+    // A wrapped layout is as wide as its wrap width; its lines are centred within it.
+    cairo_move_to(cr, x + kPadding - logical.x, y + kPadding);
+    pango_cairo_update_layout(cr, layout);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+  }
+}
+
 void CameraPainter::Paint(cairo_t* cr, cairo_surface_t* target, PangoLayout* layout, const Scene& scene,
                           const CameraView& view) {
   cairo_surface_flush(target);
@@ -276,6 +352,7 @@ void CameraPainter::Paint(cairo_t* cr, cairo_surface_t* target, PangoLayout* lay
     }
   }
   cairo_surface_mark_dirty(target);
+  PaintWorldTexts(cr, layout, scene, view);
 }
 
 }  // namespace rada

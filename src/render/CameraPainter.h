@@ -47,6 +47,9 @@ class CameraPainter {
   void PaintQuad(uint32_t* pixels, int stride, const CameraView& view, const Quad& q);
   void PaintLabel(cairo_t* cr, PangoLayout* layout, const CameraView& view, const Quad& q);
   void PaintSurface(cairo_t* cr, const CameraView& view, float height);
+  // Texts that hang in the world (a character's speech bubble) rather than on a canvas: a
+  // rounded bubble at the text's projected point, the size of its type kept on the screen.
+  void PaintWorldTexts(cairo_t* cr, PangoLayout* layout, const Scene& scene, const CameraView& view);
 
   int width_;
   int height_;

@@ -40,9 +40,25 @@ void Store::OnEnable() {
   Debug().Log("Savedata location: " + _saveFilePath);
 }
 
+const std::type_info* Store::StartsAfter() const { return &typeid(LocationNavigationHandler); }
+
+bool Store::HasRoute() {
+  auto* navigation = FindOnGameController<LocationNavigationHandler>(scene());
+  if (navigation == nullptr || !navigation->activeLocations.empty()) return true;
+  if (!_warnedNoRoute) {
+    _warnedNoRoute = true;
+    Debug().Warning("The route is empty: the game cannot start, and the save file " + _saveFilePath +
+                    " is kept as it is");
+  }
+  return false;
+}
+
 void Store::Start() {
   LoadState();
   _hasLoaded = true;
+  // Without a route there is no station to resume at; a step now would end or break the game
+  // and a save would overwrite the player's progress.
+  if (!HasRoute()) return;
   if (auto* navigation = GetComponent<LocationNavigationHandler>()) navigation->NavigateToNextDestination(true);
   // At the start point only the start marker may start the game.
   if (GameObject* ar = scene().FindWithTag("AR")) {
@@ -101,7 +117,7 @@ void Store::LoadState() {
 
   auto* timer = FindOnGameController<Timer>(scene());
   auto* navigation = FindOnGameController<LocationNavigationHandler>(scene());
-  if (navigation != nullptr) {
+  if (navigation != nullptr && !navigation->activeLocations.empty()) {
     const auto stations = static_cast<int64_t>(navigation->activeLocations.size());
     // N + 1 means the last station was done; anything beyond comes from a longer route.
     if (currentLocationIndex > stations + 1) {
@@ -138,6 +154,7 @@ void Store::SaveState() {
     Reset();
     return;
   }
+  if (!HasRoute()) return;
   if (auto* timer = FindOnGameController<Timer>(scene())) {
     TrySave(totalElapsedTime, timer->_totalElapsedTime);
     TrySave(timeSpentNavigatingSlow, timer->_timeSpentNavigatingSlow);

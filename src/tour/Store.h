@@ -55,6 +55,9 @@ class Store : public Component {
   }
 
   void OnEnable() override;
+  // The start loads the saved station into the route that LocationNavigationHandler builds in
+  // its own start, so it runs after that one whatever the order of the two in the scene.
+  const std::type_info* StartsAfter() const override;
   void Start() override;
   void OnApplicationQuit() override;
 
@@ -76,9 +79,12 @@ class Store : public Component {
   // the fields keep their scene values.
   void ReadSaveFile();
   void MoveAside(const std::string& why);
+  // True when the navigation handler has a route to save a station of; warns once otherwise.
+  bool HasRoute();
 
   std::string _saveFilePath;
   bool _hasLoaded = false;
+  bool _warnedNoRoute = false;
   std::shared_ptr<FileStorage> _fallbackStorage;  // only when the device has no storage service
 };
 

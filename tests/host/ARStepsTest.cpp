@@ -100,8 +100,9 @@ TEST(ARSteps, BadArgumentsAreNamedBeforeAnythingRuns) {
 }
 
 TEST(ARSteps, UnknownPictureOrNoContentFailsTheRun) {
+  // A picture the scene does not have is bad input, found before the first frame.
   Result r = Play(R"({"wait": 0.1}, {"picture": "Apteek"})");
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.output.find("the scene has no reference picture \"Apteek\"; its pictures are \"init\", \"Koolimaja\", "
                           "\"Pastoraat\""),
             std::string::npos)

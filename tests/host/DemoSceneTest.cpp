@@ -50,6 +50,11 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   ASSERT_EQ(end.size(), 6u);
   EXPECT_EQ(end[0].rfind("Sinus peitub ", 0), 0u) << end[0];
   EXPECT_EQ(end[1].rfind("Läbisid kokku ", 0), 0u) << end[1];
+  // The two puzzles' playing time is booked as in-game time.
+  ASSERT_EQ(end[5].rfind("InGame: ", 0), 0u) << end[5];
+  const size_t took = end[5].find("took ");
+  ASSERT_NE(took, std::string::npos) << end[5];
+  EXPECT_GT(std::stod(end[5].substr(took + 5)), 5.0) << end[5];
   EXPECT_FALSE(fs::exists(data / "store.json"));
 
   auto read = [](const fs::path& p) {

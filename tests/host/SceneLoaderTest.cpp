@@ -236,6 +236,31 @@ TEST_F(SceneLoaderTest, FragmentsMergeInOrder) {
 }
 
 // Bad scene files: each message names the place, the object, the component and the field.
+TEST_F(SceneLoaderTest, VoiceClipsTakeTheirLengthFromTheSoundFile) {
+  struct Case {
+    const char* asset;
+    float length;
+  };
+  const Case cases[] = {
+      {R"({"name": "a", "kind": "audio", "file": "sounds/tone.wav"})", 0.5f},
+      {R"({"name": "a", "kind": "audio", "file": "sounds/tone.flac"})", 0.25f},
+      {R"({"name": "a", "kind": "audio", "file": "sounds/tone.ogg"})", 1.5f},
+      {R"({"name": "a", "kind": "audio", "length": 3.4})", 3.4f},
+  };
+  for (const Case& c : cases) {
+    Scene fresh;
+    loader.LoadText(
+        fresh,
+        std::string(R"({"assets": [)") + c.asset +
+            R"(], "objects": [{"name": "A", "components": [{"type": "AudioSource", "fields": {"clip": "a"}}]}]})",
+        "s.json", kData);
+    const AudioSource* source = fresh.FindByName("A")->GetComponent<AudioSource>();
+    ASSERT_TRUE(source->clip) << c.asset;
+    EXPECT_NEAR(source->clip->length, c.length, 1e-3f) << c.asset;
+    EXPECT_EQ(source->clip->name, "a");
+  }
+}
+
 TEST_F(SceneLoaderTest, ErrorTable) {
   struct Case {
     const char* text;
@@ -306,6 +331,32 @@ TEST_F(SceneLoaderTest, ErrorTable) {
        "s.json:1:35: unknown asset kind \"movie\" (one of: sprite, audio, animation, text)"},
       {R"j({"assets": [{"name": "x", "kind": "audio", "length": -1}]})j",
        "s.json:1:54: audio asset \"x\": the length must be 0 or more seconds, got -1"},
+      {R"j({"assets": [{"name": "x", "kind": "audio", "file": "sounds/none.ogg"}]})j",
+       "s.json:1:52: audio asset \"x\": cannot read the file \"" RADA_TEST_DATA "/scene-doc/sounds/none.ogg\""},
+      {R"j({"assets": [{"name": "x", "kind": "audio", "file": "sounds/notes.txt"}]})j",
+       "s.json:1:52: audio asset \"x\": cannot decode \"" RADA_TEST_DATA
+       "/scene-doc/sounds/notes.txt\" as WAV, FLAC or Ogg Vorbis sound: Format not recognised."},
+      {R"j({"assets": [{"name": "x", "kind": "audio", "file": "sounds/broken.ogg"}]})j",
+       "s.json:1:52: audio asset \"x\": cannot decode \"" RADA_TEST_DATA
+       "/scene-doc/sounds/broken.ogg\" as WAV, FLAC or Ogg Vorbis sound: Supported file format but file is malformed."},
+      {R"j({"assets": [{"name": "x", "kind": "audio", "file": "sounds/silent.wav"}]})j",
+       "s.json:1:52: audio asset \"x\": cannot decode \"" RADA_TEST_DATA
+       "/scene-doc/sounds/silent.wav\" as WAV, FLAC or Ogg Vorbis sound: it holds no sound"},
+      {R"j({"assets": [{"name": "x", "kind": "audio", "file": "sounds/tone.wav", "length": 2}]})j",
+       "s.json:1:71: audio asset \"x\": the length of a sound file is read from the file; remove \"length\""},
+      // A talking character needs its animation player and audio source, and its lines' clips.
+      {R"j({"templates": [{"name": "Lible", "components": [{"type": "AudioSource"}, {"type": "DialogueController"}]}]})j",
+       "s.json:1:83: template object \"Lible\", component \"DialogueController\": needs a component \"Animation\" "
+       "on the "
+       "same object"},
+      {R"j({"objects": [{"name": "Lible", "components": [{"type": "DialogueController"}, {"type": "Animation"}]}]})j",
+       "s.json:1:56: object \"Lible\", component \"DialogueController\": needs a component \"AudioSource\" on the "
+       "same object"},
+      {R"j({"templates": [{"name": "Lible", "components": [{"type": "Animation"}, {"type": "AudioSource"},
+           {"type": "DialogueController", "fields": {"_dialogues": [{"text": "Tere!", "audioClip": "tere"}]}}]}]})j",
+       "s.json:2:100: template object \"Lible\", component \"DialogueController\", field \"_dialogues[0].audioClip\": "
+       "no audio "
+       "asset named \"tere\""},
       {R"j({"objects": [{"name": "A/B"}]})j",
        "s.json:1:23: an object name must not be empty nor contain '/', got \"A/B\""},
       {R"j({"objects": [{"name": "A", "tag": 3}]})j",

@@ -88,6 +88,37 @@ TEST(Store, ResumesAtTheSavedStation) {
   }
 }
 
+TEST(Store, ResumesWhateverTheOrderOfTheComponents) {
+  for (const bool storeFirst : {false, true}) {
+    SCOPED_TRACE(storeFirst ? "Store listed first" : "Store listed last");
+    TourScene t(tourtest::TestRoute(), storeFirst);
+    WriteFile(t.savePath(), SaveText(5));
+    t.Start();
+    EXPECT_EQ(t.nav->currentLocationIndex, 5);
+    EXPECT_EQ(t.nav->currentLocation.locationSelection, LocationSelection::Palamuse_jahuveski);
+    EXPECT_TRUE(t.imageDetection->_canGameStart);
+    EXPECT_TRUE(t.Lines(LogLevel::Warning).empty());
+    t.scene.Quit();
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(t.savePath()))["currentLocationIndex"], 5);
+  }
+}
+
+TEST(Store, WithoutARouteTheSaveIsKept) {
+  TourScene t(std::vector<LocationSelection>{});
+  WriteFile(t.savePath(), SaveText(5));
+  t.Start();
+  t.store->SaveState();
+  t.scene.PostFocus(false);
+  t.Tick();
+  t.scene.Quit();
+  EXPECT_EQ(ReadFile(t.savePath()), SaveText(5));
+  EXPECT_FALSE(t.scene.log().Contains("User ended the game"));
+  const std::vector<std::string> warnings = t.Lines(LogLevel::Warning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "The route is empty: the game cannot start, and the save file " + t.savePath() + " is kept as it is");
+}
+
 TEST(Store, SavedNumberPastTheEndFinishesAtOnce) {
   TourScene t;
   WriteFile(t.savePath(), SaveText(12));

@@ -79,7 +79,9 @@ constexpr float kStationSpacing = 0.0018f;
 
 class TourScene {
  public:
-  explicit TourScene(std::vector<LocationSelection> route = TestRoute()) : route_(std::move(route)) {
+  // `storeFirst`: the save store is listed before the navigation handler on the game controller.
+  explicit TourScene(std::vector<LocationSelection> route = TestRoute(), bool storeFirst = false)
+      : route_(std::move(route)), storeFirst_(storeFirst) {
     scene.SetPersistentDataPath(folder.path());
     scene.services().location = &location;
     scene.services().storage = &storage;
@@ -230,9 +232,10 @@ class TourScene {
     controller = scene.CreateObject("GameController");
     controller->SetTag("GameController");
     events = controller->AddComponent<GameEventHandler>();
+    if (storeFirst_) store = controller->AddComponent<Store>();
     nav = controller->AddComponent<LocationNavigationHandler>();
     timer = controller->AddComponent<Timer>();
-    store = controller->AddComponent<Store>();
+    if (!storeFirst_) store = controller->AddComponent<Store>();
     monologue = controller->AddComponent<InnerMonologueHandler>();
     nav->_compass = compassObject_;
     imageDetection->_gameEventHandler = events;
@@ -280,6 +283,7 @@ class TourScene {
   }
 
   GameObject* compassObject_ = nullptr;
+  bool storeFirst_ = false;
 };
 
 }  // namespace rada::tourtest

@@ -7,19 +7,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/autopilot/Autopilot.h"
+#include "host/calibrate/CalibrateCommand.h"
+#include "host/check/CheckCommand.h"
+#include "host/check/ResumeCheck.h"
+#include "host/check/TourCheck.h"
 #include "host/cli/EndScreenReport.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/ShotCommand.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
+#include "host/report/RunRecorder.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Clock.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -32,20 +39,6 @@ namespace fs = std::filesystem;
 constexpr int kExitCompleted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadInput = 2;
-
-// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
-// in share/rada next to the program (the build tree).
-fs::path DefaultSceneDir() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path bin = exe.parent_path();
-  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
-    const fs::path candidate = data / "scenes" / "village";
-    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
-  }
-  return {};
-}
 
 fs::path DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -63,6 +56,7 @@ struct PlayArgs {
   int fps = 30;
   std::string culture = "et-EE";
   uint64_t seed = 1;
+  std::string clock = SimClock::Format(SimClock::kDefaultStart);
   bool quiet = false;
   std::string frames;  // folder for the screen as pictures; empty: none
   double every = 10;   // seconds between numbered frames
@@ -70,6 +64,8 @@ struct PlayArgs {
   std::string speed = "1.2..1.6";
   double noise = 3;
   int wrong = 0;
+  std::string report;
+  bool resumeCheck = false;
 };
 
 int Play(const PlayArgs& args) {
@@ -92,6 +88,10 @@ int Play(const PlayArgs& args) {
     options.fps = args.fps;
     options.seed = args.seed;
     options.culture = args.culture;
+    std::string clockError;
+    const auto clock = SimClock::Parse(args.clock, clockError);
+    if (!clock) throw json::InputError("--clock: " + clockError);
+    options.clock = *clock;
 
     Scenario scenario = [&] {
       if (!args.autopilot) return Scenario::LoadFile(scenarioFile);
@@ -103,12 +103,21 @@ int Play(const PlayArgs& args) {
       pilot.wrongTries = args.wrong;
       return Scenario::Parse(AutopilotScenarioText(pilot), "(autopilot)", sceneDir);
     }();
+    // Names the scenario uses are checked before the first frame, not when their step runs.
+    const std::vector<CheckMessage> problems =
+        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, options.scene);
+    for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
+    if (TourCheck::HasErrors(problems)) return kExitBadInput;
     ScenarioRunner runner(options, ComponentRegistry::Global());
-    std::optional<FrameRecorder> recorder;
+    std::optional<FrameRecorder> frames;
     if (!args.frames.empty()) {
-      recorder.emplace(args.frames, args.every);
-      recorder->Attach(runner);
+      frames.emplace(args.frames, args.every);
+      frames->Attach(runner);
     }
+    std::unique_ptr<RunRecorder> recorder;
+    if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
+    std::unique_ptr<ResumeCheck> resumes;
+    if (args.resumeCheck) resumes = std::make_unique<ResumeCheck>(runner, ComponentRegistry::Global());
     std::string shownStation;
     bool endShown = false;
     // Prints the end screen once, in the first report after it has appeared.
@@ -140,12 +149,16 @@ int Play(const PlayArgs& args) {
       };
     }
     const RunResult result = runner.Run(scenario);
-    if (recorder) {
-      recorder->Finish(runner);
+    if (frames) {
+      frames->Finish(runner);
       if (!args.quiet) {
-        std::cout << (tty ? "\r\033[K" : "") << "Wrote " << recorder->written().size() << " pictures into "
-                  << args.frames << '\n';
+        std::cout << (tty ? "\r\033[K" : "") << "Wrote " << frames->written().size() << " pictures into " << args.frames
+                  << '\n';
       }
+    }
+    if (recorder) {
+      recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
+      recorder->WriteHtml(args.report);
     }
     if (!args.quiet) {
       reportEndScreen(runner);
@@ -160,6 +173,20 @@ int Play(const PlayArgs& args) {
     if (result == RunResult::Failed) {
       std::cerr << runner.failure() << '\n';
       return kExitFailed;
+    }
+    if (resumes) {
+      for (const std::string& f : resumes->failures()) std::cerr << "resume check: " << f << '\n';
+      if (!resumes->failures().empty()) return kExitFailed;
+      if (!args.quiet) {
+        std::cout << "Resume check: " << resumes->savesChecked()
+                  << " saves resumed at the same station with the same timer counters.\n";
+      }
+    }
+    if (!args.quiet) {
+      const std::vector<std::string> photos = runner.device().gallery.AllPhotos();
+      for (const std::string& p : photos) {
+        std::cout << "A photo was saved to the gallery: " << (runner.device().gallery.root() / p).string() << '\n';
+      }
     }
     if (!args.quiet) std::cout << "The scenario ran to its end.\n";
     return kExitCompleted;
@@ -177,6 +204,20 @@ int Play(const PlayArgs& args) {
 
 }  // namespace
 
+// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
+// in share/rada next to the program (the build tree).
+fs::path DefaultSceneDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
+  }
+  return {};
+}
+
 int RunCli(int argc, char** argv) {
   CLI::App app{"rada: the village walking tour, played on a simulated phone"};
   app.require_subcommand(1);
@@ -192,6 +233,8 @@ int RunCli(int argc, char** argv) {
       ->capture_default_str();
   play->add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
   play->add_option("--seed", args.seed, "Seed of the random source")->capture_default_str();
+  play->add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->capture_default_str();
   play->add_flag("--quiet", args.quiet, "Print nothing but errors");
   play->add_option("--frames", args.frames,
                    "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
@@ -210,6 +253,12 @@ int RunCli(int argc, char** argv) {
   play->add_option("--wrong", args.wrong, "Autopilot: wrong tries before a puzzle's right answer")
       ->check(CLI::Range(0, 100))
       ->capture_default_str();
+  play->add_option("--report", args.report, "Write a self-contained HTML report of the run to FILE");
+  play->add_flag("--resume-check", args.resumeCheck,
+                 "After every save, start a second game from it and compare its station and timer counters");
+  int toolExit = -1;
+  AddCheckCommand(app, toolExit);
+  AddCalibrateCommand(app, toolExit);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -220,6 +269,7 @@ int RunCli(int argc, char** argv) {
     app.exit(e);
     return kExitBadInput;
   }
+  if (toolExit >= 0) return toolExit;
   if (play->parsed()) return Play(args);
   if (shot->parsed()) return RunShot(shotArgs);
   return kExitBadInput;

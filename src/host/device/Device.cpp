@@ -7,7 +7,12 @@
 namespace rada {
 
 Device::Device(DeviceOptions options)
-    : options_(std::move(options)), culture(options_.culture), storage(options_.dataDirectory.string()) {}
+    : options_(std::move(options)),
+      culture(options_.culture),
+      storage(options_.dataDirectory.string()),
+      gallery(options_.dataDirectory) {
+  clock.Set(options_.clock);
+}
 
 Device::~Device() = default;
 
@@ -23,6 +28,8 @@ void Device::Attach(Scene& scene) {
   s.location = &location;
   s.compass = &compass;
   s.ar = &ar;
+  s.clock = &clock;
+  s.gallery = &gallery;
   s.capture = &capture;
   ar.Attach(scene);
   // The screen is drawn on demand only: a walk without pictures never draws.
@@ -57,6 +64,7 @@ CameraView Device::CameraViewNow() {
 
 void Device::BeforeFrame(Scene& scene, float dt) {
   location.Advance(dt);
+  clock.Advance(dt);
   contacts.Step(scene);
   for (int32_t i = 0; i < input.touchCount(); ++i) {
     const Touch t = input.GetTouch(i);

@@ -16,8 +16,10 @@
 
 #include "host/device/SimCapture.h"
 #include "platform/ar/SimARService.h"
+#include "platform/device/Clock.h"
 #include "platform/device/CompassService.h"
 #include "platform/device/Culture.h"
+#include "platform/device/Gallery.h"
 #include "platform/device/Input.h"
 #include "platform/device/LocationService.h"
 #include "platform/device/Screen.h"
@@ -30,10 +32,11 @@ namespace rada {
 class Scene;
 
 struct DeviceOptions {
-  float frameTime = 1.0f / 30.0f;       // seconds of simulated time per frame
-  uint64_t seed = 1;                    // for scene.random(); the same seed replays the same run
-  std::filesystem::path dataDirectory;  // the persistent data folder
-  std::string culture = "et-EE";        // the phone's culture (number and date formats)
+  float frameTime = 1.0f / 30.0f;                 // seconds of simulated time per frame
+  uint64_t seed = 1;                              // for scene.random(); the same seed replays the same run
+  std::filesystem::path dataDirectory;            // the persistent data folder
+  std::string culture = "et-EE";                  // the phone's culture (number and date formats)
+  LocalDateTime clock = SimClock::kDefaultStart;  // the local date and time at the run's start
 };
 
 class Device {
@@ -84,6 +87,10 @@ class Device {
   // AR camera, which follows the device camera).
   PointerEvents pointer;
   ContactTracker contacts;
+  // Runs on simulated time, across quit and start.
+  SimClock clock;
+  // Photos under <data folder>/gallery.
+  FileGallery gallery;
   SimCapture capture;
 
  private:

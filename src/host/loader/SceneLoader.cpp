@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/loader/ImageDecoder.h"
+#include "host/loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Scene.h"
@@ -673,10 +674,36 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       loader_.fileCache_[cacheKey] = asset;
     }
   } else if (kind == "audio") {
-    noKey({"file", "wrapMode"});
-    auto clip = std::make_shared<AudioClip>();
-    clip->length = length();
-    asset = clip;
+    noKey({"wrapMode"});
+    if (const Value* f = a.Find("file")) {
+      // A sound file gives the clip its length; a placeholder without a file names its length.
+      if (const Member* m = a.FindMember("length")) {
+        FailAt(m->keyPosition, about, "the length of a sound file is read from the file; remove \"length\"");
+      }
+      const std::filesystem::path path = dir / f->AsString();
+      const std::string cacheKey = key + "|" + path.string();
+      auto cached = loader_.fileCache_.find(cacheKey);
+      if (cached != loader_.fileCache_.end()) {
+        asset = cached->second;
+      } else {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+          FailAt(f->position(), about, "cannot read the file " + Quoted(path.string()));
+        }
+        auto clip = std::make_shared<AudioClip>();
+        std::string error;
+        if (!SoundFile::ReadLength(path, clip->length, error)) {
+          FailAt(f->position(), about,
+                 "cannot decode " + Quoted(path.string()) + " as WAV, FLAC or Ogg Vorbis sound: " + error);
+        }
+        asset = clip;
+        loader_.fileCache_[cacheKey] = asset;
+      }
+    } else {
+      auto clip = std::make_shared<AudioClip>();
+      clip->length = length();
+      asset = clip;
+    }
   } else if (kind == "animation") {
     noKey({"file"});
     auto clip = std::make_shared<AnimationClip>();
@@ -747,6 +774,7 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
   obj->transform().SetLocalScale(vec3("scale", Vec3(1)));
 
   if (const Value* comps = o.Find("components")) {
+    std::vector<std::pair<const ComponentType*, const Value*>> made;
     for (const Value& c : expect(*comps, Type::Array, "components", "an array").AsArray()) {
       if (!c.IsObject()) FailAt(c.position(), about, "expected a component {\"type\": ...}, got " + GotText(c));
       const Member* typeMember = c.FindMember("type");
@@ -775,6 +803,17 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
         if (!fields->IsObject())
           FailAt(fields->position(), componentAbout, "\"fields\": expected an object, got " + GotText(*fields));
         pending_.push_back(Pending{obj, raw, fields});
+      }
+      made.push_back({type, &typeValue});
+    }
+    for (const auto& [type, at] : made) {
+      for (const std::type_info* companion : type->companions) {
+        const ComponentType* needed = registry().Find(*companion);
+        const std::string name = needed != nullptr ? needed->name : companion->name();
+        if (obj->GetComponentByTypeName(name) == nullptr) {
+          FailAt(at->position(), Subject{obj, type->name}.Describe(""),
+                 "needs a component " + Quoted(name) + " on the same object");
+        }
       }
     }
   }
@@ -893,7 +932,17 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
   if (!entry.IsObject()) entry.Fail("expected {\"object\": ..., \"component\": ..., \"field\": ..., \"value\": ...}");
   entry.ExpectOnlyKeys({"object", "component", "field", "value", "active", "enabled"}, "in a scene-data change");
   const Value& ov = entry.Get("object");
-  GameObject* object = ResolveObject(ov, ov.AsString(), nullptr, "");
+  // A name that no scene object answers to may name a template, or a path into one: changing
+  // a template changes every instance made from it later.
+  const std::string& path = ov.AsString();
+  const std::string first = path.substr(0, path.find('/'));
+  const GameObject* from = nullptr;
+  if (GameObject* t = scene_.FindTemplate(first)) {
+    bool inScene = false;
+    for (const auto& g : scene_.objects()) inScene |= g->name() == first && (g->parent() == nullptr || first == path);
+    if (!inScene) from = t;
+  }
+  GameObject* object = ResolveObject(ov, path, from, "");
   Subject subject{object, ""};
   if (const Value* active = entry.Find("active")) object->SetActive(active->AsBool());
   const Value* cv = entry.Find("component");

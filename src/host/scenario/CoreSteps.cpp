@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
@@ -19,6 +20,9 @@ using json::Value;
 // A tolerance for sums of frame times meeting a number of seconds.
 constexpr double kTimeEpsilon = 1e-6;
 constexpr double kDefaultTimeout = 30;  // seconds
+// How closely a number must match a field's when the step gives no "within": 32-bit floats
+// carry about seven digits.
+constexpr double kFieldTolerance = 1e-5;
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
 std::string Quoted(std::string_view s) {
@@ -179,9 +183,9 @@ class PressStep final : public ScenarioStep {
       s.Fail("the button " + Quoted(element_) + " is shown but does not take taps (not interactable)");
       return true;
     }
-    // The click arrives with the next frame's pointer events, as a tap would.
+    // The click arrives with the next frame's button presses, as a tap would.
     Ref<Button> ref(b);
-    s.scene().PostEvent([ref] {
+    s.scene().PostPress([ref] {
       if (Button* button = ref.get()) button->OnPointerClick();
     });
     return true;
@@ -195,7 +199,7 @@ class PressStep final : public ScenarioStep {
 
 class ExpectStep final : public ScenarioStep {
  public:
-  enum class Kind { Hud, Log, File, Store };
+  enum class Kind { Hud, Log, File, Store, Field };
   struct Check {
     Kind kind = Kind::Hud;
     std::string name;  // element, file or store key
@@ -204,7 +208,9 @@ class ExpectStep final : public ScenarioStep {
     LogMatch log;
     bool seen = true;     // log: the line was written (false: it was not)
     bool present = true;  // file: it exists (false: it does not)
-    Value value;          // store: the key's expected value
+    Value value;          // store: the key's expected value; field: the field's
+    FieldAddress field;
+    double within = kFieldTolerance;  // field: numbers match this closely
   };
   explicit ExpectStep(Check check) : check_(std::move(check)) {}
 
@@ -221,6 +227,9 @@ class ExpectStep final : public ScenarioStep {
         return true;
       case Kind::Store:
         CheckStore(s);
+        return true;
+      case Kind::Field:
+        CheckField(s);
         return true;
     }
     return true;
@@ -304,6 +313,51 @@ class ExpectStep final : public ScenarioStep {
       s.Fail("expected store.json key " + Quoted(check_.name) + " to be " + check_.value.ToText() + ", it is " +
              v->ToText());
     }
+  }
+
+  void CheckField(Session& s) {
+    if (!s.running()) {
+      s.Fail("the application is not running, there is no field to look at");
+      return;
+    }
+    std::string error;
+    const std::optional<FieldReading> r = FieldPath::Read(s.scene(), check_.field, error);
+    if (!r) {
+      s.Fail(error);
+      return;
+    }
+    if (FieldMatches(*r, check_.value, check_.within)) return;
+    const FieldAddress& a = check_.field;
+    s.Fail("expected " + a.object + ":" + a.component + "." + a.field + " to be " + check_.value.ToText() +
+           (check_.within > kFieldTolerance ? " within " + Seconds(check_.within) : std::string()) + ", it is " +
+           r->Describe());
+  }
+
+  static bool FieldMatches(const FieldReading& r, const Value& v, double within) {
+    using K = FieldReading::Kind;
+    switch (v.type()) {
+      case json::Type::Null:
+        return r.kind == K::None;
+      case json::Type::Bool:
+        return r.kind == K::Bool && r.flag == v.AsBool();
+      case json::Type::Number:
+        // An enumeration also answers to its number.
+        return (r.kind == K::Number || (r.kind == K::Text && !r.text.empty())) &&
+               (r.kind == K::Number ? std::fabs(r.number - v.AsNumber()) <= within : r.number == v.AsNumber());
+      case json::Type::String:
+        return r.kind == K::Text && r.text == v.AsString();
+      case json::Type::Array: {
+        const auto& items = v.AsArray();
+        if (r.kind != K::Vector || items.size() != r.vector.size()) return false;
+        for (size_t i = 0; i < items.size(); ++i) {
+          if (!items[i].IsNumber() || !(std::fabs(r.vector[i] - items[i].AsNumber()) <= within)) return false;
+        }
+        return true;
+      }
+      case json::Type::Object:
+        return false;
+    }
+    return false;
   }
 
   Check check_;
@@ -403,8 +457,19 @@ std::unique_ptr<ScenarioStep> MakeExpect(const StepSource& src) {
     check.kind = ExpectStep::Kind::Store;
     check.name = k->AsString();
     check.value = a.Get("value");
+  } else if (const Value* f = a.Find("field")) {
+    a.ExpectOnlyKeys({"field", "value", "within"}, "in step \"expect\" of a field");
+    check.kind = ExpectStep::Kind::Field;
+    std::string error;
+    if (!FieldPath::Parse(f->AsString(), check.field, error)) f->Fail(error);
+    check.value = a.Get("value");
+    if (check.value.IsObject()) check.value.Fail("expected a number, text, true/false, [numbers] or null");
+    if (const Value* w = a.Find("within")) {
+      check.within = w->AsNumber();
+      if (!(check.within >= 0)) w->Fail("\"within\" is a tolerance of 0 or more, got " + w->ToText());
+    }
   } else {
-    a.Fail("\"expect\" needs one of \"hud\", \"log\", \"logContains\", \"file\", \"store\"");
+    a.Fail("\"expect\" needs one of \"hud\", \"log\", \"logContains\", \"file\", \"store\", \"field\"");
   }
   return std::make_unique<ExpectStep>(std::move(check));
 }

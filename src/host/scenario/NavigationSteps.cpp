@@ -423,7 +423,7 @@ class MapStep final : public ScenarioStep {
         }
         if (binding.method != "ToggleMapWrapper" || args != want) continue;
         Ref<Button> ref(b);
-        s.scene().PostEvent([ref] {
+        s.scene().PostPress([ref] {
           if (Button* button = ref.get()) button->OnPointerClick();
         });
         return true;

@@ -31,6 +31,8 @@ class Scenario {
   const std::string& fileName() const { return fileName_; }
   // The scene-data changes applied at every start (the "set" array), or null.
   const json::Value* overrides() const { return overrides_; }
+  // The file as read, for tools that check what its steps name.
+  const json::Value& document() const { return *doc_; }
 
  private:
   static Scenario FromDocument(std::shared_ptr<json::Value> doc, const std::string& fileName,

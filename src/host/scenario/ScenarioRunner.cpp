@@ -17,6 +17,7 @@ DeviceOptions MakeDeviceOptions(const RunOptions& o) {
   d.seed = o.seed;
   d.dataDirectory = o.dataDirectory;
   d.culture = o.culture;
+  d.clock = o.clock;
   return d;
 }
 

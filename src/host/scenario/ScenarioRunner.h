@@ -21,6 +21,7 @@
 #include "host/loader/SceneLoader.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Clock.h"
 #include "platform/scene/Log.h"
 
 namespace rada {
@@ -35,6 +36,7 @@ struct RunOptions {
   int fps = 30;                         // frames per second of simulated time
   uint64_t seed = 1;
   std::string culture = "et-EE";
+  LocalDateTime clock = SimClock::kDefaultStart;  // the phone's local date and time at the start
 };
 
 enum class RunResult { Completed, Failed };

@@ -112,6 +112,7 @@ void RegisterCoreSteps(StepRegistry& r);        // CoreSteps.cpp: wait, until, p
 void RegisterNavigationSteps(StepRegistry& r);  // NavigationSteps.cpp: gps, walk, gpx, noise, heading, ...
 void RegisterArSteps(StepRegistry& r);          // ARSteps.cpp: picture, surface, look, turn, move, ...
 void RegisterPuzzleSteps(StepRegistry& r);      // PuzzleSteps.cpp: drag {"piece": ...}; after the navigation steps
+void RegisterActivitySteps(StepRegistry& r);    // ActivitySteps.cpp: tap, shutter, clock, expect {"photo": ...}; after core
 void RegisterAllSteps();
 
 }  // namespace rada

@@ -29,6 +29,7 @@ void RegisterAllSteps() {
   RegisterNavigationSteps(r);
   RegisterArSteps(r);
   RegisterPuzzleSteps(r);
+  RegisterActivitySteps(r);
 }
 
 }  // namespace rada

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "platform/scene/Fields.h"
 #include "platform/scene/Ref.h"
@@ -51,6 +52,12 @@ class Component : public Entity {
   // Run by the scene loader after every designer value and reference is set: a problem here is
   // a scene error at load rather than a failure somewhere along the tour.
   virtual std::optional<SceneDataProblem> CheckSceneData() const { return std::nullopt; }
+
+  // The declared start order of a component type: a type that reads what another type sets up
+  // in its start step names that type here. When both are due to start in the same frame, the
+  // scene host starts this one after every component of the named type, whatever their order
+  // in the scene. None: scene order only.
+  virtual const std::type_info* StartsAfter() const { return nullptr; }
 
   bool enabled() const { return enabled_; }
   // Runs OnEnable / OnDisable at once when the object is active.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace rada {
 
@@ -149,17 +150,38 @@ void Scene::Tick(float dt) {
   for (auto& e : delivering_) Guard(e);
   delivering_.clear();
 
-  // 2. Start steps. Objects made during this step start next frame.
+  // 2. Start steps. Objects made during this step start next frame. A component whose type
+  // starts after another waits while one of that type is still due.
   const size_t n = objects_.size();
   for (size_t i = 0; i < n; ++i) {
     GameObject* o = objects_[i].get();
     for (size_t j = 0; j < o->components_.size(); ++j) {
       if (!o->activeInHierarchy_) break;
       Component& c = *o->components_[j];
-      if (c.started_ || !c.enabled_ || c.enabledFrame_ >= frame_) continue;
-      c.started_ = true;
-      Guard([&] { c.Start(); });
+      if (!DueToStart(c)) continue;
+      if (const std::type_info* after = c.StartsAfter(); after != nullptr && AnyDueToStart(*after, c)) {
+        startLater_.push_back(&c);
+        continue;
+      }
+      RunStart(c);
     }
+  }
+  // Those that waited, in scene order, each once what it waits for has started (or is no
+  // longer due: switched off meanwhile).
+  for (bool progress = true; progress && !startLater_.empty();) {
+    progress = false;
+    for (size_t k = 0; k < startLater_.size(); ++k) {
+      Component& c = *startLater_[k];
+      if (DueToStart(c) && AnyDueToStart(*c.StartsAfter(), c)) continue;
+      startLater_.erase(startLater_.begin() + static_cast<std::ptrdiff_t>(k));
+      if (DueToStart(c)) RunStart(c);
+      progress = true;
+      break;
+    }
+  }
+  // A cycle of declarations: scene order decides among the rest.
+  for (Component* c : std::exchange(startLater_, {})) {
+    if (DueToStart(*c)) RunStart(*c);
   }
 
   // 3. Per-frame steps, with the flags read at the moment of each call.
@@ -176,6 +198,12 @@ void Scene::Tick(float dt) {
       }
     }
   }
+
+  // 3b. Button presses, after the per-frame steps: a per-frame step that shows a control every
+  // frame cannot undo, before this frame is rendered, what a press hid.
+  delivering_.swap(presses_);
+  for (auto& e : delivering_) Guard(e);
+  delivering_.clear();
 
   // 4. Routines waiting one frame or some seconds.
   ResumeRoutines(WaitKind::NextFrame);
@@ -197,6 +225,27 @@ bool Scene::endOfFrameWaiting() const {
     if (!slot.dead && slot.wait == WaitKind::EndOfFrame && !slot.ownerAlive.expired()) return true;
   }
   return false;
+}
+
+bool Scene::DueToStart(const Component& c) const {
+  const GameObject* o = c.owner_;
+  return !c.started_ && c.enabled_ && c.enabledFrame_ < frame_ && o != nullptr && o->activeInHierarchy_ &&
+         !o->destroyed_;
+}
+
+bool Scene::AnyDueToStart(const std::type_info& type, const Component& c) const {
+  for (const auto& o : objects_) {
+    if (!o->activeInHierarchy_ || o->destroyed_) continue;
+    for (const auto& other : o->components_) {
+      if (other.get() != &c && typeid(*other) == type && DueToStart(*other)) return true;
+    }
+  }
+  return false;
+}
+
+void Scene::RunStart(Component& c) {
+  c.started_ = true;
+  Guard([&] { c.Start(); });
 }
 
 void Scene::StartRoutine(Component& owner, Routine r) {
@@ -392,6 +441,8 @@ GameObject* Scene::FindTemplate(std::string_view name) const {
 }
 
 void Scene::PostEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+
+void Scene::PostPress(std::function<void()> press) { presses_.push_back(std::move(press)); }
 
 void Scene::PostFocus(bool hasFocus) {
   PostEvent([this, hasFocus] {

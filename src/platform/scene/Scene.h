@@ -8,11 +8,15 @@
 //   1. queued events (focus, quit, AR notifications, contacts, pointer events, touches)
 //   2. start steps of enabled components on active objects not yet started, in scene order
 //   3. per-frame steps of enabled, started components on active objects, in scene order
+//   3b. button presses (PostPress), in arrival order: after the per-frame steps, so what a
+//      press changes on screen (the HUD hidden for a photo) is what this frame renders
 //   4. routines waiting one frame, or whose seconds have passed
 //   5. the render hook (the host draws the HUD and camera view)
 //   6. routines waiting for the end of the frame
 //   7. objects destroyed during the frame are removed; references to them now read none
-// Scene order is object creation order, then component order on the object.
+// Scene order is object creation order, then component order on the object; a component type
+// may declare that it starts after another type (Component::StartsAfter), and then starts after
+// every component of that type that is due in the same frame.
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +78,8 @@ class Scene {
   // ---- Application events, delivered in step 1 of the next frame ----
   void PostEvent(std::function<void()> event);
   void PostFocus(bool hasFocus);
+  // A press of an on-screen button, delivered in step 3b of the next frame.
+  void PostPress(std::function<void()> press);
   // The application quits: the quit event is delivered to every component, then the scene is
   // torn down (disable and destroy steps). Runs at once between frames; asked for during a
   // frame, it runs when that frame has ended.
@@ -115,6 +121,11 @@ class Scene {
   };
 
   void RunAwakeAndEnable(GameObject& root);
+  // Whether a component is due for its start step in this frame.
+  bool DueToStart(const Component& c) const;
+  // Whether a component of this type, other than `c`, is due to start in this frame.
+  bool AnyDueToStart(const std::type_info& type, const Component& c) const;
+  void RunStart(Component& c);
   void RunEnable(Component& c);
   void RunDisable(Component& c);
   void OnActiveChanged(GameObject& root, bool nowActive);
@@ -133,6 +144,8 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<std::function<void()>> events_;
   std::vector<std::function<void()>> delivering_;
+  std::vector<Component*> startLater_;  // start steps waiting for the types they start after
+  std::vector<std::function<void()>> presses_;
   std::vector<RoutineSlot> routines_;
   std::function<void()> renderHook_;
   DebugLog log_;

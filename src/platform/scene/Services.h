@@ -14,6 +14,7 @@ class IStorage;
 class ICapture;
 class IGallery;
 class ICulture;
+class IClock;
 
 struct Services {
   ILocationService* location = nullptr;
@@ -25,6 +26,7 @@ struct Services {
   ICapture* capture = nullptr;
   IGallery* gallery = nullptr;
   ICulture* culture = nullptr;
+  IClock* clock = nullptr;
 };
 
 }  // namespace rada

@@ -78,7 +78,13 @@ void PointerEvents::Up(Scene& scene, int32_t pointerId, Vec2 screen) {
     }
     // A tap: the pointer came up over the element it went down on.
     if (ElementAt(*s, screen) != o) return;
-    if (auto* b = o->GetComponent<Button>()) b->OnPointerClick();
+    // The press itself waits for the frame's button presses, after the per-frame steps.
+    if (auto* b = o->GetComponent<Button>()) {
+      Ref<Button> button(b);
+      s->PostPress([button] {
+        if (Button* pressed = button.get()) pressed->OnPointerClick();
+      });
+    }
   });
 }
 

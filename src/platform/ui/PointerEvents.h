@@ -4,7 +4,8 @@
 // A pointer that goes down on an element is held by that element until it comes up: every move
 // sends a drag event (with the pointer's screen position) to the drag handlers of the element's
 // object, and coming up after a drag sends a drop to its drop handlers. A pointer that goes down
-// on a button and comes up over it again presses it (a tap). Each call queues one scene event,
+// on a button and comes up over it again presses it (a tap). The press arrives with the frame's button
+// presses, after its per-frame steps (Scene, step 3b). Each call queues one scene event,
 // so the events reach the game between frames, in the order they arrived; the element under a
 // pointer is found when its event is delivered.
 //

@@ -1,0 +1,153 @@
+#include "host/calibrate/CalibrateCommand.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "host/autopilot/Autopilot.h"
+#include "host/calibrate/Calibration.h"
+#include "host/cli/Cli.h"
+#include "host/loader/Json.h"
+#include "host/loader/Registration.h"
+#include "host/scenario/ScenarioSteps.h"
+
+namespace rada {
+
+namespace {
+
+struct CalibrateArgs {
+  std::string scene;
+  int runs = 100;
+  int jobs = 0;
+  std::string speed = "1.2..1.6";
+  double noise = 3;
+  int wrong = 0;
+  uint64_t seed = 1;
+  std::string json;
+  std::string reportDir;
+  std::vector<std::string> merge;
+};
+
+// Rebuilds a result from files that `--json` wrote, one per batch job.
+CalibrationResult Merge(const std::vector<std::string>& files) {
+  CalibrationResult merged;
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw json::InputError(file + ": cannot read the calibration file");
+    nlohmann::json doc;
+    try {
+      doc = nlohmann::json::parse(in);
+      if (merged.targets.empty()) {
+        merged.basePoints = doc.at("basePoints").get<int>();
+        for (const auto& a : doc.at("aspects")) {
+          merged.targets.push_back(CalibrationTarget{a.at("action").get<std::string>(), a.at("isPositive").get<bool>(),
+                                                     a.at("totalPoints").get<int>(), a.at("minTime").get<double>(),
+                                                     a.at("maxTime").get<double>()});
+        }
+      }
+      for (const auto& r : doc.at("perRun")) {
+        RunFigures f;
+        f.seed = r.at("seed").get<uint64_t>();
+        f.finished = r.at("finished").get<bool>();
+        if (r.contains("failure")) f.failure = r.at("failure").get<std::string>();
+        f.times = r.at("seconds").get<std::vector<double>>();
+        f.points = r.at("points").get<std::vector<int>>();
+        f.penalty = r.at("penalty").get<int>();
+        f.metres = r.at("metres").get<double>();
+        f.score = r.at("score").get<int>();
+        f.simulatedSeconds = r.at("simulatedSeconds").get<double>();
+        merged.runs.push_back(std::move(f));
+      }
+    } catch (const nlohmann::json::exception& e) {
+      throw json::InputError(file + ": not a calibration file written by --json: " + e.what());
+    }
+  }
+  std::sort(merged.runs.begin(), merged.runs.end(),
+            [](const RunFigures& a, const RunFigures& b) { return a.seed < b.seed; });
+  return merged;
+}
+
+int RunCalibrate(const CalibrateArgs& args) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
+  try {
+    CalibrationResult result;
+    if (!args.merge.empty()) {
+      result = Merge(args.merge);
+    } else {
+      CalibrationOptions o;
+      o.scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
+      if (o.scene.empty()) {
+        std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+        return 2;
+      }
+      o.runs = args.runs;
+      o.jobs = args.jobs > 0 ? args.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+      o.seed = args.seed;
+      o.reportDirectory = args.reportDir;
+      std::string error;
+      if (!ParseSpeedRange(args.speed, o.pilot.speedMin, o.pilot.speedMax, error)) {
+        std::cerr << "--speed: " << error << '\n';
+        return 2;
+      }
+      o.pilot.noise = args.noise;
+      o.pilot.wrongTries = args.wrong;
+      const bool tty = isatty(STDERR_FILENO) != 0;
+      // The progress bar: runs done of all, redrawn in place.
+      auto progress = [tty](int done, int all) {
+        if (!tty) return;
+        constexpr int kWidth = 40;
+        const int filled = all > 0 ? done * kWidth / all : kWidth;
+        std::cerr << "\r[" << std::string(static_cast<size_t>(filled), '#')
+                  << std::string(static_cast<size_t>(kWidth - filled), '.') << "] " << done << "/" << all << " runs"
+                  << std::flush;
+        if (done == all) std::cerr << '\n';
+      };
+      result = Calibration::Run(o, progress);
+    }
+    std::cout << result.Table();
+    if (!args.json.empty()) {
+      std::ofstream out(args.json, std::ios::binary | std::ios::trunc);
+      out << result.Json();
+      if (!out) {
+        std::cerr << args.json << ": cannot write the calibration file\n";
+        return 2;
+      }
+    }
+    return result.finishedRuns() == static_cast<int>(result.runs.size()) ? 0 : 1;
+  } catch (const json::InputError& e) {
+    std::cerr << e.what() << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "rada: the calibration stopped: " << e.what() << '\n';
+    return 2;
+  }
+}
+
+}  // namespace
+
+void AddCalibrateCommand(CLI::App& app, int& exitCode) {
+  auto args = std::make_shared<CalibrateArgs>();
+  CLI::App* c = app.add_subcommand("calibrate", "Play the tour by autopilot many times and rate the end screen");
+  c->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
+  c->add_option("--runs", args->runs, "Playthroughs")->check(CLI::Range(1, 1000000))->capture_default_str();
+  c->add_option("--jobs", args->jobs, "Threads; default: the machine's cores")->check(CLI::Range(1, 1024));
+  c->add_option("--speed", args->speed, "Walking speed MIN..MAX in m/s, drawn per leg")->capture_default_str();
+  c->add_option("--noise", args->noise, "GPS error in metres")->check(CLI::Range(0.0, 1000.0))->capture_default_str();
+  c->add_option("--wrong", args->wrong, "Wrong tries before a puzzle's right answer")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+  c->add_option("--seed", args->seed, "Seed of the first run; run i plays with SEED + i")->capture_default_str();
+  c->add_option("--json", args->json, "Also write the figures and every run's as JSON to FILE");
+  c->add_option("--report-dir", args->reportDir, "Write an HTML report of every run into DIR (run-SEED.html)");
+  c->add_option("--merge", args->merge, "Merge JSON files of earlier calibrations instead of playing")->expected(1, -1);
+  c->callback([args, &exitCode] { exitCode = RunCalibrate(*args); });
+}
+
+}  // namespace rada

@@ -1,0 +1,57 @@
+#include "host/check/CheckCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "host/check/TourCheck.h"
+#include "host/cli/Cli.h"
+#include "host/loader/Json.h"
+#include "host/loader/Registration.h"
+#include "host/scenario/Scenario.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace rada {
+
+namespace {
+
+struct CheckArgs {
+  std::string scene;
+  std::vector<std::string> scenarios;
+};
+
+int RunCheck(const CheckArgs& args) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  const std::filesystem::path scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
+  if (scene.empty()) {
+    std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+    return 2;
+  }
+  const TourCheck check(ComponentRegistry::Global());
+  std::vector<CheckMessage> messages = check.CheckScene(scene);
+  for (const std::string& file : args.scenarios) {
+    try {
+      const Scenario scenario = Scenario::LoadFile(file);
+      for (CheckMessage& m : check.CheckScenario(scenario, scene)) messages.push_back(std::move(m));
+    } catch (const json::InputError& e) {
+      messages.push_back({"", false, e.what()});
+    }
+  }
+  for (const CheckMessage& m : messages) std::cerr << m.Format() << '\n';
+  if (TourCheck::HasErrors(messages)) return 2;
+  std::cout << "The tour is sound" << (messages.empty() ? "" : " (with warnings)") << ".\n";
+  return 0;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, int& exitCode) {
+  auto args = std::make_shared<CheckArgs>();
+  CLI::App* check = app.add_subcommand("check", "Check a tour and its scenarios without playing them");
+  check->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
+  check->add_option("scenarios", args->scenarios, "Scenario files to check against the scene");
+  check->callback([args, &exitCode] { exitCode = RunCheck(*args); });
+}
+
+}  // namespace rada

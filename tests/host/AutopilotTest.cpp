@@ -1,0 +1,239 @@
+// The autopilot plays a tour from its scene alone, calibration repeats its runs, and the resume
+// check starts a second game from every save.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/autopilot/Autopilot.h"
+#include "host/calibrate/Calibration.h"
+#include "host/check/ResumeCheck.h"
+#include "host/cli/EndScreenReport.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
+
+namespace rada {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Played {
+  RunResult result;
+  std::string failure;
+  std::vector<std::string> endScreen;
+  std::string log;
+};
+
+// Plays `scenarioText` on the village scene in a data folder of its own.
+Played Play(const std::string& scenarioText, uint64_t seed = 1) {
+  RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
+  const fs::path data = test::MakeTempFolder("rada-autopilot-");
+  RunOptions options;
+  options.scene = kVillage;
+  options.dataDirectory = data / "data";
+  options.logFile = data / "run.log";
+  options.seed = seed;
+  Scenario scenario = Scenario::Parse(scenarioText, "test.scenario.json", kVillage);
+  Played p;
+  {
+    ScenarioRunner runner(options, ComponentRegistry::Global());
+    p.result = runner.Run(scenario);
+    p.failure = runner.failure();
+    if (runner.running()) ReadEndScreen(runner.scene(), p.endScreen);
+  }
+  p.log = Read(data / "run.log");
+  // The data folder is named in the log; runs in other folders are the same runs.
+  for (size_t at; (at = p.log.find(data.string())) != std::string::npos;)
+    p.log.replace(at, data.string().size(), "DATA");
+  fs::remove_all(data);
+  return p;
+}
+
+std::string Autopilot(const AutopilotOptions& o = {}) { return AutopilotScenarioText(o); }
+
+TEST(Autopilot, FinishesTheDemoTourAndRepeatsForASeed) {
+  const Played a = Play(Autopilot(), 7);
+  ASSERT_EQ(a.result, RunResult::Completed) << a.failure;
+  ASSERT_EQ(a.endScreen.size(), 6u);
+  EXPECT_EQ(a.endScreen[0], "Sinus peitub 1% Tootsi!");
+  // Every station was reached and its activity skipped, for none has a driver yet.
+  for (const char* station : {"Koolimaja", "Pastoraat", "Kirikuaed", "Apteek", "Pagariäri", "Tuvikese_pood",
+                              "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"}) {
+    EXPECT_NE(a.log.find("Reached destination " + std::string(station) + "\n"), std::string::npos) << station;
+    EXPECT_NE(a.log.find("Activity ended at " + std::string(station) + "\n"), std::string::npos) << station;
+  }
+  EXPECT_NE(a.log.find("User ended the game"), std::string::npos);
+
+  const Played again = Play(Autopilot(), 7);
+  EXPECT_EQ(again.log, a.log) << "the same seed plays the same run";
+  const Played other = Play(Autopilot(), 8);
+  EXPECT_NE(other.log, a.log) << "another seed walks at other speeds";
+}
+
+TEST(Autopilot, FinishesASmallTourOfThreeStations) {
+  // The route: the start point, the parsonage through its waypoint, the farm.
+  const std::string tour = R"({
+    "set": [{"object": "GameController", "component": "GameEventHandler", "field": "_locationMap", "value": [
+      {"location": {"locationSelection": "Algus", "coordinates": [[58.68345, 26.5839]]}},
+      {"location": {"locationSelection": "Pastoraat", "coordinates": [[58.6836, 26.5865], [58.6842, 26.5879]]},
+       "arObject": {"prefab": "Pastoraat AR", "positionOffset": [0, -0.3, 2.0]}},
+      {"location": {"locationSelection": "Möldre_Talu", "coordinates": [[58.6845, 26.5890]]},
+       "arObject": {"prefab": "Möldre_Talu AR", "positionOffset": [0, 0, 2.0]}}]}],
+    "steps": [{"autopilot": {"speed": [1.3, 1.5], "noise": 2}}]})";
+  const Played p = Play(tour);
+  ASSERT_EQ(p.result, RunResult::Completed) << p.failure;
+  EXPECT_NE(p.log.find("Reached destination Pastoraat\n"), std::string::npos);
+  EXPECT_NE(p.log.find("Reached destination Möldre_Talu\n"), std::string::npos);
+  EXPECT_EQ(p.log.find("Reached destination Koolimaja"), std::string::npos);
+  ASSERT_EQ(p.endScreen.size(), 6u);
+  size_t skips = 0;
+  for (size_t at = 0; (at = p.log.find("Skipping location", at)) != std::string::npos; ++at) ++skips;
+  EXPECT_EQ(skips, 2u);
+  EXPECT_NE(p.log.find("User ended the game"), std::string::npos);
+}
+
+TEST(Autopilot, BadArgumentsAreNamedWithTheirPlace) {
+  RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {R"({"steps": [{"autopilot": {"speed": [2, 1]}}]})", "t:1:36: a walking speed lies above 0 and at most 10 m/s"},
+      {R"({"steps": [{"autopilot": {"noise": -1}}]})", "t:1:36: noise must be 0 to 1000 metres"},
+      {R"({"steps": [{"autopilot": {"fast": true}}]})", "t:1:27: unknown key \"fast\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      Scenario::Parse(c.text, "t", kVillage);
+      ADD_FAILURE() << c.text;
+    } catch (const json::InputError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+  double lo = 0, hi = 0;
+  std::string error;
+  EXPECT_TRUE(ParseSpeedRange("1.1..1.7", lo, hi, error));
+  EXPECT_DOUBLE_EQ(lo, 1.1);
+  EXPECT_DOUBLE_EQ(hi, 1.7);
+  EXPECT_FALSE(ParseSpeedRange("fast", lo, hi, error));
+  EXPECT_FALSE(ParseSpeedRange("0..1", lo, hi, error));
+}
+
+// The end screen's aspect line of `action` in a console's output: "NavigatingSlow: 50 OUT OF 50, took 950.1s".
+std::string AspectLine(const std::string& out, const std::string& action) {
+  const size_t at = out.find("  " + action + ": ");
+  if (at == std::string::npos) return "";
+  return out.substr(at + 2, out.find('\n', at) - at - 2);
+}
+
+TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
+  RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
+  CalibrationOptions o;
+  o.scene = kVillage;
+  o.runs = 20;
+  o.seed = 40;
+  o.jobs = 1;
+  const CalibrationResult one = Calibration::Run(o, nullptr);
+  o.jobs = 4;
+  const CalibrationResult four = Calibration::Run(o, nullptr);
+  ASSERT_EQ(one.finishedRuns(), 20) << one.Table();
+  EXPECT_EQ(one.Json(), four.Json());
+  ASSERT_EQ(one.targets.size(), 4u);
+  EXPECT_EQ(one.targets[0].action, "NavigatingSlow");
+  EXPECT_EQ(one.basePoints, 30);
+
+  // Each run is the single autopilot run of its seed, as `rada play --autopilot` shows it.
+  const fs::path dir = test::MakeTempFolder("rada-calibrate-");
+  for (const RunFigures& r : one.runs) {
+    const fs::path out = dir / "out.txt";
+    const std::string cmd = std::string(RADA_BINARY) + " play --autopilot --seed " + std::to_string(r.seed) +
+                            " --data-dir " + (dir / ("data" + std::to_string(r.seed))).string() + " >" + out.string() +
+                            " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(out);
+    const std::string console = Read(out);
+    EXPECT_NE(console.find("Sinus peitub " + std::to_string(r.score) + "% Tootsi!"), std::string::npos) << r.seed;
+    for (size_t a = 0; a < one.targets.size(); ++a) {
+      const std::string line = AspectLine(console, one.targets[a].action);
+      const std::string want = one.targets[a].action + ": " + std::to_string(r.points[a]) + " OUT OF " +
+                               std::to_string(one.targets[a].totalPoints) + ", took ";
+      EXPECT_EQ(line.rfind(want, 0), 0u) << line << " / " << want;
+      EXPECT_NEAR(std::stod(line.substr(want.size())), r.times[a], 1e-3) << line;
+    }
+  }
+  fs::remove_all(dir);
+
+  // The table names the targets every run beat, and the JSON holds the same figures.
+  const std::string table = one.Table();
+  EXPECT_NE(table.find("InGame: every run beat the target"), std::string::npos) << table;
+  EXPECT_NE(table.find("AtLocation: no run reached the target"), std::string::npos) << table;
+  const auto doc = nlohmann::json::parse(one.Json());
+  EXPECT_EQ(doc["perRun"].size(), 20u);
+  EXPECT_EQ(doc["score"]["max"].get<double>(), 1);
+}
+
+TEST(Calibrate, PercentilesAreNearestRank) {
+  const std::vector<double> v{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  EXPECT_EQ(Percentile(v, 0), 1);
+  EXPECT_EQ(Percentile(v, 50), 5);
+  EXPECT_EQ(Percentile(v, 90), 9);
+  EXPECT_EQ(Percentile(v, 100), 10);
+  EXPECT_EQ(Percentile({}, 50), 0);
+}
+
+TEST(ResumeCheck, PassesOnTheDemoAndCatchesASaveFieldNotReadBack) {
+  RegisterAllSteps();
+  for (const bool broken : {false, true}) {
+    const fs::path data = test::MakeTempFolder("rada-resume-");
+    RunOptions options;
+    options.scene = kVillage;
+    options.dataDirectory = data;
+    Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
+    ScenarioRunner runner(options, ComponentRegistry::Global());
+    ResumeCheck check(runner, ComponentRegistry::Global());
+    if (broken) {
+      // The resumed game never learns the penalty.
+      check.beforeResume = [](const fs::path& store) {
+        auto doc = nlohmann::json::parse(Read(store));
+        doc.erase("penalty");
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << doc.dump();
+      };
+    }
+    ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
+    EXPECT_GE(check.savesChecked(), 10);
+    if (!broken) {
+      EXPECT_TRUE(check.failures().empty()) << check.failures().front();
+    } else {
+      ASSERT_FALSE(check.failures().empty());
+      EXPECT_NE(check.failures().front().find(": _penalty was 10 in the game that saved, 0 in the resumed game"),
+                std::string::npos)
+          << check.failures().front();
+      EXPECT_EQ(check.failures().front().rfind("at ", 0), 0u);
+    }
+    fs::remove_all(data);
+  }
+}
+
+}  // namespace
+}  // namespace rada

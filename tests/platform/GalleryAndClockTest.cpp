@@ -1,0 +1,91 @@
+// The desktop gallery and the simulated clock.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/device/Clock.h"
+#include "platform/device/Gallery.h"
+
+namespace rada {
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rada-gallery-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(Gallery, RefusesNamesThatAreNotOneFolderEntry) {
+  TempFolder folder;
+  FileGallery gallery(folder.path());
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G'};
+  std::string saved, error;
+  for (const std::string& name : {std::string("a/b.png"), std::string("..png"), std::string("..\\x.png"),
+                                  std::string("x\0y.png", 7), std::string("")}) {
+    EXPECT_FALSE(gallery.SaveImage("Toots", name, png, saved, error)) << name;
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(gallery.SaveImage("../Toots", "a.png", png, saved, error));
+  EXPECT_TRUE(gallery.AllPhotos().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Toots"));
+  ASSERT_TRUE(gallery.SaveImage("Toots", "a.png", png, saved, error)) << error;
+  EXPECT_EQ(saved, "a.png");
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "gallery" / "Toots" / "a.png"));
+}
+
+TEST(Gallery, ATakenNameIsNeverOverwritten) {
+  TempFolder folder;
+  FileGallery gallery(folder.path());
+  std::string saved, error;
+  ASSERT_TRUE(gallery.SaveImage("Toots", "a.png", {1}, saved, error));
+  ASSERT_TRUE(gallery.SaveImage("Toots", "a.png", {2}, saved, error));
+  EXPECT_EQ(saved, "a_2.png");
+  ASSERT_TRUE(gallery.SaveImage("Toots", "a.png", {3}, saved, error));
+  EXPECT_EQ(saved, "a_3.png");
+  EXPECT_EQ(gallery.Photos("Toots"), (std::vector<std::string>{"a.png", "a_2.png", "a_3.png"}));
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / "gallery" / "Toots" / "a.png"), 1u);
+}
+
+TEST(Clock, ReadsAndAdvancesTheLocalDateAndTime) {
+  SimClock clock;
+  EXPECT_EQ(SimClock::Format(clock.Now()), "2026-12-23T15:04:05");
+  std::string error;
+  const auto t = SimClock::Parse("2026-12-31T23:59:59", error);
+  ASSERT_TRUE(t) << error;
+  clock.Set(*t);
+  clock.Advance(0.5);
+  EXPECT_EQ(SimClock::Format(clock.Now()), "2026-12-31T23:59:59");
+  clock.Advance(0.5);
+  EXPECT_EQ(SimClock::Format(clock.Now()), "2027-01-01T00:00:00");
+  clock.Advance(86400.0 * 59);
+  EXPECT_EQ(SimClock::Format(clock.Now()), "2027-03-01T00:00:00");
+
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  for (const Bad& b : {Bad{"2026-12-23 15:04:05", "expected a local date and time as YYYY-MM-DDTHH:MM:SS"},
+                       Bad{"2026-02-29T10:00:00", "there is no day 2026-02-29"},
+                       Bad{"2026-12-23T24:00:00", "there is no time of day 24:00:00"},
+                       Bad{"2026-12-23T15:04", "expected a local date and time"}}) {
+    EXPECT_FALSE(SimClock::Parse(b.text, error)) << b.text;
+    EXPECT_EQ(error.rfind(b.error, 0), 0u) << error;
+  }
+}
+
+}  // namespace
+}  // namespace rada
