@@ -53,17 +53,48 @@ inline uint32_t Blend(uint32_t dst, const uint8_t* rgba) {
   return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
+// The same for a packed texel (alpha in the top byte).
+inline uint32_t BlendPacked(uint32_t dst, uint32_t texel) {
+  const uint8_t rgba[4] = {static_cast<uint8_t>(texel >> 16), static_cast<uint8_t>(texel >> 8),
+                           static_cast<uint8_t>(texel), static_cast<uint8_t>(texel >> 24)};
+  return Blend(dst, rgba);
+}
+
 }  // namespace
 
-CameraPainter::CameraPainter(int width, int height) : width_(width), height_(height), noise_(kNoiseTile) {
-  // A fixed grain: the same on every frame, as a still camera's noise floor looks.
+CameraPainter::CameraPainter(int width, int height)
+    : width_(width), height_(height), grain_(kNoiseTile), sky_(kSkySteps) {
+  // A fixed grain: the same on every frame, as a still camera's noise floor looks. Each value
+  // is 0..12 on every channel, added to a colour table kept 6 below its colours, so the sum
+  // never carries from one channel into the next.
   uint32_t s = 0x9E3779B9u;
-  for (int8_t& n : noise_) {
+  for (uint32_t& n : grain_) {
     s ^= s << 13;
     s ^= s >> 17;
     s ^= s << 5;
-    n = static_cast<int8_t>(static_cast<int>(s % 13) - 6);
+    n = (s % 13) * 0x010101u;
   }
+  for (int i = 0; i < kSkySteps; ++i) {
+    const float up = (static_cast<float>(i) + 0.5f) / kSkyScale - kSkyLow;
+    int r, g, b;
+    if (up >= 0) {
+      // Sky: pale at the horizon, deeper blue above.
+      const float t = std::min(up, 1.2f);
+      r = static_cast<int>(205 - 110 * t), g = static_cast<int>(222 - 70 * t), b = 242 - static_cast<int>(10 * t);
+    } else {
+      // Ground: grass, darker toward the feet.
+      const float t = std::min(-up, 1.5f);
+      r = static_cast<int>(118 - 40 * t), g = static_cast<int>(150 - 45 * t), b = static_cast<int>(84 - 30 * t);
+    }
+    sky_[static_cast<size_t>(i)] =
+        Pack(std::clamp(r, 6, 243) - 6, std::clamp(g, 6, 243) - 6, std::clamp(b, 6, 243) - 6);
+  }
+}
+
+int CameraPainter::SkyIndex(float up) {
+  const float i = (up + kSkyLow) * kSkyScale;
+  if (!(i > 0)) return 0;
+  return std::min(static_cast<int>(i), kSkySteps - 1);
 }
 
 Vec3 CameraPainter::Project(const CameraView& view, Vec3 world) const {
@@ -78,26 +109,22 @@ Vec3 CameraPainter::Project(const CameraView& view, Vec3 world) const {
 
 void CameraPainter::PaintBackground(uint32_t* pixels, int stride, const CameraView& view) {
   const Rays rays = MakeRays(view, width_, height_);
-  // The world height of a pixel's ray is linear on the screen: above zero it sees sky.
+  const float dyx = rays.dx.y;
+  // The world height of a pixel's ray is linear on the screen: above zero it sees sky. A row
+  // whose rays all fall in one step of the colour table is one colour plus grain.
   for (int py = 0; py < height_; ++py) {
     uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(py) * stride);
-    const Vec3 start = rays.base + rays.dy * static_cast<float>(py);
-    const float dyx = rays.dx.y;
-    const int8_t* grain = noise_.data() + (static_cast<size_t>(py) * 7919) % (kNoiseTile - static_cast<size_t>(width_));
+    const float up0 = rays.base.y + rays.dy.y * static_cast<float>(py);
+    const uint32_t* grain =
+        grain_.data() + (static_cast<size_t>(py) * 7919) % (kNoiseTile - static_cast<size_t>(width_));
+    const int first = SkyIndex(up0), last = SkyIndex(up0 + dyx * static_cast<float>(width_ - 1));
+    if (first == last) {
+      const uint32_t c = sky_[static_cast<size_t>(first)];
+      for (int px = 0; px < width_; ++px) row[px] = c + grain[px];
+      continue;
+    }
     for (int px = 0; px < width_; ++px) {
-      const float up = start.y + dyx * static_cast<float>(px);
-      const int n = grain[px];
-      if (up >= 0) {
-        // Sky: pale at the horizon, deeper blue above.
-        const float t = std::min(up, 1.2f);
-        row[px] = Pack(static_cast<int>(205 - 110 * t) + n, static_cast<int>(222 - 70 * t) + n,
-                       242 - static_cast<int>(10 * t) + n);
-      } else {
-        // Ground: grass, darker close to the feet.
-        const float t = std::min(-up, 1.5f);
-        row[px] = Pack(static_cast<int>(118 - 40 * t) + n, static_cast<int>(150 - 45 * t) + n,
-                       static_cast<int>(84 - 30 * t) + n);
-      }
+      row[px] = sky_[static_cast<size_t>(SkyIndex(up0 + dyx * static_cast<float>(px)))] + grain[px];
     }
   }
 }
@@ -110,61 +137,111 @@ void CameraPainter::PaintQuad(uint32_t* pixels, int stride, const CameraView& vi
   // Corner 0 is the top-left of the picture (u to the right, v downward, both 0..1).
   const Vec3 origin = q.centre - q.across * 0.5f + q.up * 0.5f;
   const Vec3 toOrigin = origin - view.position;
-  const float k = glm::dot(toOrigin, normal);  // hit distance t = k / dot(ray, normal)
-  // Where the rectangle lies on the screen: the box round its corners, or the whole screen when
-  // a corner is behind the camera.
-  int x0 = 0, y0 = 0, x1 = width_, y1 = height_;
+  const float k = glm::dot(toOrigin, normal);  // a ray d meets the plane at t = k / (d.n)
+  if (k == 0) return;                          // the camera lies in the picture's plane
+  const float sign = k > 0 ? 1.0f : -1.0f;
+  // Rows where the rectangle lies: the box round its corners, or all rows when a corner is
+  // behind the camera.
+  int y0 = 0, y1 = height_;
   bool allInFront = true;
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  float minY = 1e30f, maxY = -1e30f;
   for (float a : {-0.5f, 0.5f}) {
     for (float b : {-0.5f, 0.5f}) {
       const Vec3 p = Project(view, q.centre + q.across * a + q.up * b);
       if (p.z <= kNear) allInFront = false;
-      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
       minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
   }
   if (allInFront) {
-    x0 = std::clamp(static_cast<int>(std::floor(minX)), 0, width_);
-    x1 = std::clamp(static_cast<int>(std::ceil(maxX)) + 1, 0, width_);
     y0 = std::clamp(static_cast<int>(std::floor(minY)), 0, height_);
     y1 = std::clamp(static_cast<int>(std::ceil(maxY)) + 1, 0, height_);
   }
-  if (x0 >= x1 || y0 >= y1) return;
   const Rays rays = MakeRays(view, width_, height_);
-  // For a ray d: t = k / (d.n); the hit minus the origin is t d - toOrigin, so
-  // u = (k (d.across) - (toOrigin.across)(d.n)) / ((d.n) |across|^2), and v likewise along -up.
+  // Along a row every quantity below is linear in the pixel's x, and with den = d.n of the
+  // sign of k (the hit in front of the camera):
+  //   u = (k (d.across) - oa den) / (den |across|^2),  v = -(k (d.up) - ou den) / (den |up|^2).
+  // Each bound (t > near, 0 <= u < 1, 0 <= v < 1) is then a half-line of x: the row's span is
+  // their intersection, and only its pixels are visited.
   const float oa = glm::dot(toOrigin, q.across);
   const float ou = glm::dot(toOrigin, q.up);
-  uint8_t solid[4] = {static_cast<uint8_t>(std::clamp(q.colour.r, 0.0f, 1.0f) * 255),
-                      static_cast<uint8_t>(std::clamp(q.colour.g, 0.0f, 1.0f) * 255),
-                      static_cast<uint8_t>(std::clamp(q.colour.b, 0.0f, 1.0f) * 255),
-                      static_cast<uint8_t>(std::clamp(q.colour.a, 0.0f, 1.0f) * 255)};
+  const float stepDen = glm::dot(rays.dx, normal);
+  const float stepA = glm::dot(rays.dx, q.across);
+  const float stepU = glm::dot(rays.dx, q.up);
+  const uint8_t solid[4] = {static_cast<uint8_t>(std::clamp(q.colour.r, 0.0f, 1.0f) * 255),
+                            static_cast<uint8_t>(std::clamp(q.colour.g, 0.0f, 1.0f) * 255),
+                            static_cast<uint8_t>(std::clamp(q.colour.b, 0.0f, 1.0f) * 255),
+                            static_cast<uint8_t>(std::clamp(q.colour.a, 0.0f, 1.0f) * 255)};
   const int sw = q.sprite != nullptr ? q.sprite->width : 1;
   const int sh = q.sprite != nullptr ? q.sprite->height : 1;
+  if (q.sprite != nullptr) {
+    // The picture as packed pixels (alpha in the top byte, colours not multiplied by it).
+    const size_t n = static_cast<size_t>(sw) * static_cast<size_t>(sh);
+    if (q.sprite->pixels.size() < n * 4) return;
+    texels_.resize(n);
+    const uint8_t* src = q.sprite->pixels.data();
+    for (size_t i = 0; i < n; ++i) {
+      texels_[i] = (static_cast<uint32_t>(src[i * 4 + 3]) << 24) | (static_cast<uint32_t>(src[i * 4]) << 16) |
+                   (static_cast<uint32_t>(src[i * 4 + 1]) << 8) | src[i * 4 + 2];
+    }
+  }
   for (int py = y0; py < y1; ++py) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(py) * stride);
-    const Vec3 d0 = rays.base + rays.dy * static_cast<float>(py) + rays.dx * static_cast<float>(x0);
-    float den = glm::dot(d0, normal);
-    float da = glm::dot(d0, q.across);
-    float du = glm::dot(d0, q.up);
-    const float stepDen = glm::dot(rays.dx, normal);
-    const float stepA = glm::dot(rays.dx, q.across);
-    const float stepU = glm::dot(rays.dx, q.up);
-    for (int px = x0; px < x1; ++px, den += stepDen, da += stepA, du += stepU) {
-      if (den == 0) continue;
-      const float t = k / den;
-      if (!(t > kNear)) continue;
-      const float u = (k * da - oa * den) / (den * acrossLen2);
-      const float v = -(k * du - ou * den) / (den * upLen2);
-      if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) continue;
-      if (q.sprite == nullptr) {
-        row[px] = Blend(row[px], solid);
-        continue;
+    const Vec3 d0 = rays.base + rays.dy * static_cast<float>(py);
+    const float den0 = glm::dot(d0, normal);
+    const float da0 = glm::dot(d0, q.across);
+    const float du0 = glm::dot(d0, q.up);
+    // Keeps x where f0 + f1 x > 0 (or >= 0).
+    float lo = 0, hi = static_cast<float>(width_);
+    auto keep = [&](float f0, float f1) {
+      if (f1 == 0) {
+        if (!(f0 > 0)) hi = -1;
+        return;
       }
-      const int sx = std::min(static_cast<int>(u * static_cast<float>(sw)), sw - 1);
-      const int sy = std::min(static_cast<int>(v * static_cast<float>(sh)), sh - 1);
-      row[px] = Blend(row[px], q.sprite->pixels.data() + (static_cast<size_t>(sy) * sw + sx) * 4);
+      const float root = -f0 / f1;
+      if (f1 > 0) {
+        lo = std::max(lo, root);
+      } else {
+        hi = std::min(hi, root);
+      }
+    };
+    keep(sign * den0, sign * stepDen);                                      // in front
+    keep(sign * (k - kNear * den0), -sign * kNear * stepDen);               // past the near bound
+    keep(sign * (k * da0 - oa * den0), sign * (k * stepA - oa * stepDen));  // u >= 0
+    keep(-sign * (k * da0 - (oa + acrossLen2) * den0),
+         -sign * (k * stepA - (oa + acrossLen2) * stepDen));                  // u < 1
+    keep(-sign * (k * du0 - ou * den0), -sign * (k * stepU - ou * stepDen));  // v >= 0
+    keep(sign * (k * du0 - ou * den0 + upLen2 * den0),
+         sign * (k * stepU - ou * stepDen + upLen2 * stepDen));  // v < 1
+    const int x0 = std::max(0, static_cast<int>(std::ceil(lo)));
+    const int x1 = std::min(width_, static_cast<int>(std::ceil(hi)));
+    if (x0 >= x1) continue;
+    uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<size_t>(py) * stride);
+    const float invA = 1.0f / acrossLen2, invU = 1.0f / upLen2;
+    if (q.sprite == nullptr) {
+      for (int px = x0; px < x1; ++px) row[px] = Blend(row[px], solid);
+      continue;
+    }
+    // Exact texture coordinates every kSpan pixels, straight steps between: the error is far
+    // below a texel at any distance the camera sees a picture from.
+    constexpr int kSpan = 16;
+    auto uvAt = [&](float fx, float& u, float& v) {
+      const float inv = 1.0f / (den0 + stepDen * fx);
+      u = (k * (da0 + stepA * fx) * inv - oa) * invA * static_cast<float>(sw);
+      v = -(k * (du0 + stepU * fx) * inv - ou) * invU * static_cast<float>(sh);
+    };
+    float u, v;
+    uvAt(static_cast<float>(x0) + 0.5f, u, v);
+    for (int px = x0; px < x1;) {
+      const int end = std::min(x1, px + kSpan);
+      float u1, v1;
+      uvAt(static_cast<float>(end) + 0.5f, u1, v1);
+      const float du = (u1 - u) / static_cast<float>(end - px), dv = (v1 - v) / static_cast<float>(end - px);
+      for (; px < end; ++px, u += du, v += dv) {
+        const int sx = std::clamp(static_cast<int>(u), 0, sw - 1);
+        const int sy = std::clamp(static_cast<int>(v), 0, sh - 1);
+        const uint32_t texel = texels_[static_cast<size_t>(sy) * static_cast<size_t>(sw) + static_cast<size_t>(sx)];
+        row[px] = texel >= 0xFF000000u ? texel : BlendPacked(row[px], texel);
+      }
+      u = u1, v = v1;
     }
   }
 }

@@ -51,10 +51,19 @@ class CameraPainter {
   // rounded bubble at the text's projected point, the size of its type kept on the screen.
   void PaintWorldTexts(cairo_t* cr, PangoLayout* layout, const Scene& scene, const CameraView& view);
 
+  // The colour of the sky or ground by the world height of a ray of unit depth: kSkyScale
+  // steps a unit from -kSkyLow up, so that the horizon (0) falls on a step's edge.
+  static constexpr float kSkyLow = 2.0f;
+  static constexpr float kSkyScale = 1024.0f;
+  static constexpr int kSkySteps = 4096;
+  static int SkyIndex(float up);
+
   int width_;
   int height_;
-  std::vector<int8_t> noise_;  // sensor grain, one value a pixel of a repeating tile
-  std::vector<Quad> quads_;    // kept between frames
+  std::vector<uint32_t> grain_;   // sensor grain, one value a pixel of a repeating tile
+  std::vector<uint32_t> sky_;     // colours by SkyIndex, 6 below on each channel
+  std::vector<Quad> quads_;       // kept between frames
+  std::vector<uint32_t> texels_;  // the picture being drawn, packed
 };
 
 }  // namespace rada
