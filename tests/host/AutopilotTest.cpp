@@ -75,14 +75,15 @@ TEST(Autopilot, FinishesTheDemoTourAndRepeatsForASeed) {
   const Played a = Play(Autopilot(), 7);
   ASSERT_EQ(a.result, RunResult::Completed) << a.failure;
   ASSERT_EQ(a.endScreen.size(), 6u);
-  EXPECT_EQ(a.endScreen[0], "Sinus peitub 1% Tootsi!");
-  // Every station was reached and its activity skipped, for none has a driver yet.
+  // Every station was reached and its activity played to its end: no skip cost points.
   for (const char* station : {"Koolimaja", "Pastoraat", "Kirikuaed", "Apteek", "Pagariäri", "Tuvikese_pood",
                               "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"}) {
     EXPECT_NE(a.log.find("Reached destination " + std::string(station) + "\n"), std::string::npos) << station;
     EXPECT_NE(a.log.find("Activity ended at " + std::string(station) + "\n"), std::string::npos) << station;
   }
+  EXPECT_EQ(a.log.find("Skipping location"), std::string::npos);
   EXPECT_NE(a.log.find("User ended the game"), std::string::npos);
+  EXPECT_NE(a.endScreen[0], "Sinus peitub 1% Tootsi!");
 
   const Played again = Play(Autopilot(), 7);
   EXPECT_EQ(again.log, a.log) << "the same seed plays the same run";
@@ -90,25 +91,32 @@ TEST(Autopilot, FinishesTheDemoTourAndRepeatsForASeed) {
   EXPECT_NE(other.log, a.log) << "another seed walks at other speeds";
 }
 
-TEST(Autopilot, FinishesASmallTourOfThreeStations) {
-  // The route: the start point, the parsonage through its waypoint, the farm.
+TEST(Autopilot, PlaysASmallTourAndSkipsWhatNoDriverPlays) {
+  // The route: the start point, the parsonage through its waypoint with content that no driver
+  // plays (a figure only), the farm with its pairing board behind the gate.
   const std::string tour = R"({
     "set": [{"object": "GameController", "component": "GameEventHandler", "field": "_locationMap", "value": [
       {"location": {"locationSelection": "Algus", "coordinates": [[58.68345, 26.5839]]}},
       {"location": {"locationSelection": "Pastoraat", "coordinates": [[58.6836, 26.5865], [58.6842, 26.5879]]},
        "arObject": {"prefab": "Pastoraat AR", "positionOffset": [0, -0.3, 2.0]}},
       {"location": {"locationSelection": "Möldre_Talu", "coordinates": [[58.6845, 26.5890]]},
-       "arObject": {"prefab": "Möldre_Talu AR", "positionOffset": [0, 0, 2.0]}}]}],
-    "steps": [{"autopilot": {"speed": [1.3, 1.5], "noise": 2}}]})";
+       "arObject": {"prefab": "Möldre_Talu paarimäng", "positionOffset": [0, -0.3, 2.0]}}]}],
+    "steps": [{"autopilot": {"speed": [1.3, 1.5], "noise": 2, "wrong": 2}}]})";
   const Played p = Play(tour);
   ASSERT_EQ(p.result, RunResult::Completed) << p.failure;
   EXPECT_NE(p.log.find("Reached destination Pastoraat\n"), std::string::npos);
   EXPECT_NE(p.log.find("Reached destination Möldre_Talu\n"), std::string::npos);
   EXPECT_EQ(p.log.find("Reached destination Koolimaja"), std::string::npos);
   ASSERT_EQ(p.endScreen.size(), 6u);
-  size_t skips = 0;
-  for (size_t at = 0; (at = p.log.find("Skipping location", at)) != std::string::npos; ++at) ++skips;
-  EXPECT_EQ(skips, 2u);
+  // The figure's station is skipped; the board is played, right at the third try.
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = 0; (at = p.log.find(text, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Skipping location"), 1u);
+  EXPECT_EQ(count("Activity ended at Möldre_Talu"), 1u);
+  EXPECT_LT(p.log.find("Skipping location"), p.log.find("Reached destination Möldre_Talu"));
   EXPECT_NE(p.log.find("User ended the game"), std::string::npos);
 }
 
@@ -190,7 +198,9 @@ TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
   EXPECT_NE(table.find("AtLocation: no run reached the target"), std::string::npos) << table;
   const auto doc = nlohmann::json::parse(one.Json());
   EXPECT_EQ(doc["perRun"].size(), 20u);
-  EXPECT_EQ(doc["score"]["max"].get<double>(), 1);
+  int best = 0;
+  for (const RunFigures& r : one.runs) best = std::max(best, r.score);
+  EXPECT_EQ(doc["score"]["max"].get<double>(), best);
 }
 
 TEST(Calibrate, PercentilesAreNearestRank) {
@@ -213,10 +223,10 @@ TEST(ResumeCheck, PassesOnTheDemoAndCatchesASaveFieldNotReadBack) {
     ScenarioRunner runner(options, ComponentRegistry::Global());
     ResumeCheck check(runner, ComponentRegistry::Global());
     if (broken) {
-      // The resumed game never learns the penalty.
+      // The resumed game never learns the metres walked.
       check.beforeResume = [](const fs::path& store) {
         auto doc = nlohmann::json::parse(Read(store));
-        doc.erase("penalty");
+        doc.erase("metersWalked");
         std::ofstream(store, std::ios::binary | std::ios::trunc) << doc.dump();
       };
     }
@@ -226,8 +236,7 @@ TEST(ResumeCheck, PassesOnTheDemoAndCatchesASaveFieldNotReadBack) {
       EXPECT_TRUE(check.failures().empty()) << check.failures().front();
     } else {
       ASSERT_FALSE(check.failures().empty());
-      EXPECT_NE(check.failures().front().find(": _penalty was 10 in the game that saved, 0 in the resumed game"),
-                std::string::npos)
+      EXPECT_NE(check.failures().front().find(" m in the game that saved, 0 m in the resumed game"), std::string::npos)
           << check.failures().front();
       EXPECT_EQ(check.failures().front().rfind("at ", 0), 0u);
     }

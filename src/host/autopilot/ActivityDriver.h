@@ -28,6 +28,12 @@ class AutopilotHands {
   virtual void LookAt(const GameObject& object) = 0;
   // Taps the button of the object (or below it) in the next frame; false when none is shown.
   virtual bool Press(const GameObject& object) = 0;
+  // Runs one scenario step, written as in a scenario file ({"drag": {"piece": "Naelad", "to":
+  // "cart"}}), over as many frames as it takes; true once it is done. Call it again each tick
+  // with the same text until then.
+  virtual bool Do(const std::string& step) = 0;
+  // Tips the camera down at a floor in front of the player (true), or levels it with no floor.
+  virtual void Floor(bool on) = 0;
   // Says on the console what the autopilot does.
   virtual void Note(const std::string& text) = 0;
   // Wrong answers a puzzle gets before the right one (--wrong).

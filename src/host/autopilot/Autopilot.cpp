@@ -34,6 +34,7 @@ constexpr double kArrivalTimeout = 180;   // seconds standing at a station's poi
 constexpr double kScanTimeout = 10;       // seconds for a shown picture to be taken up
 constexpr double kActivityTimeout = 900;  // seconds for a driven activity to end
 constexpr double kEndTimeout = 60;        // seconds for the end screen to appear
+constexpr double kGiveUp = 60;            // seconds after the drivers are done before skipping
 constexpr double kDwellMin = 3;           // seconds the player looks at the content before skipping
 constexpr double kDwellMax = 8;
 constexpr double kEndScreenWatch = 5;  // seconds the player watches the end screen fill
@@ -142,6 +143,27 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   }
   void Note(const std::string& text) override { session_->scene().trace().Log("autopilot: " + text); }
   int wrongTries() const override { return options_.wrongTries; }
+  bool Do(const std::string& text) override {
+    if (step_ == nullptr || stepText_ != text) {
+      stepText_ = text;
+      stepDoc_ = std::make_unique<Value>(json::Parse(text, "(autopilot)"));
+      const json::Member& m = stepDoc_->AsObject().front();
+      const StepFactory* factory = StepRegistry::Global().Find(m.key);
+      if (factory == nullptr) {
+        Stop("the step \"" + m.key + "\" is not known to this program");
+        return true;
+      }
+      step_ = (*factory)(StepSource{m.key, *stepDoc_, *m.value, session_->directory()});
+    }
+    if (!step_->Tick(*session_)) return false;
+    step_.reset();
+    stepText_.clear();
+    return true;
+  }
+  void Floor(bool on) override {
+    LevelCamera(on ? kTiltDown : 0);
+    SetSurface(on);
+  }
   double Uniform() override { return random_.Uniform(); }
 
  private:
@@ -155,6 +177,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     Scan,
     WaitPlaced,
     Activity,
+    WaitActivityEnd,
     Dwell,
     Skip,
     WaitSkipButton,
@@ -298,7 +321,20 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
         }
       }
     }
-    if (!work_.empty()) return;
+    // In the drivers' play order: the portal before the game behind it.
+    auto rank = [&](const Work& w) {
+      for (size_t i = 0; i < drivers_.size(); ++i) {
+        if (drivers_[i].get() == w.driver) return i;
+      }
+      return drivers_.size();
+    };
+    std::stable_sort(work_.begin(), work_.end(), [&](const Work& a, const Work& b) { return rank(a) < rank(b); });
+    if (!work_.empty()) {
+      std::string names;
+      for (const Work& w : work_) names += (names.empty() ? "" : ", ") + std::string(w.driver->componentType());
+      Note(station + ": playing " + names);
+      return;
+    }
     std::string types;
     for (const std::string& t : seen) types += (types.empty() ? "" : ", ") + t;
     Note(station + ": no driver plays its activity" + (types.empty() ? "" : " (" + types + ")") +
@@ -427,7 +463,19 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
         }
         if (done || Elapsed() > kActivityTimeout) {
           if (!done) Note(StationName(station_) + ": the activity did not end; skipping it");
-          Enter(done ? Phase::WaitNextButton : Phase::Skip);
+          Enter(done ? Phase::WaitActivityEnd : Phase::Skip);
+        }
+        return false;
+      }
+      case Phase::WaitActivityEnd: {
+        // The drivers are done; the activity ends by itself, or the player gives up on it.
+        if (Shown(ui_->_nextLocationButton)) {
+          Enter(Phase::WaitNextButton);
+          return false;
+        }
+        if (Elapsed() > kGiveUp) {
+          Note(StationName(station_) + ": the activity did not end; skipping it");
+          Enter(Phase::Skip);
         }
         return false;
       }
@@ -534,6 +582,10 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   bool tilted_ = false;
   double dwell_ = 0;
   std::vector<std::unique_ptr<ActivityDriver>> drivers_;
+  // The scenario step a driver runs now, with the text it was made from.
+  std::string stepText_;
+  std::unique_ptr<Value> stepDoc_;
+  std::unique_ptr<ScenarioStep> step_;
   std::vector<Work> work_;
   GameEventHandler* events_ = nullptr;
   LocationNavigationHandler* route_ = nullptr;
