@@ -1005,6 +1005,13 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
 
 SceneLoader::SceneLoader(const ComponentRegistry& registry) : registry_(registry) {}
 
+std::shared_ptr<Asset> SceneLoader::FindAsset(std::string_view kind, std::string_view name) const {
+  std::string key;
+  key.append(kind).append(":").append(name);
+  auto it = assets_.find(key);
+  return it == assets_.end() ? nullptr : it->second;
+}
+
 void SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path) {
   std::filesystem::path file = path;
   std::error_code ec;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ class ScenarioRunner final : public Session {
   std::function<void(ScenarioRunner&)> onProgress;
   // Called with every trace line of the scene (seconds of simulated time, text).
   std::function<void(double, const std::string&)> onTrace;
+  // Called just before and just after every frame of a running application (frames as
+  // pictures ask for the frame before it and write it after).
+  std::function<void(ScenarioRunner&)> beforeFrame;
+  std::function<void(ScenarioRunner&)> afterFrame;
+
+  // Ends the run after the current frame, as if the scenario had no more steps.
+  void Stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
   // Called after every frame, for tools that follow the whole run (the report, the resume check).
   std::function<void(ScenarioRunner&)> onFrame;
   // Called at every application start, once the device is attached and before the scene loads.
@@ -101,10 +110,12 @@ class ScenarioRunner final : public Session {
   std::string logBuffer_;  // reused for every line written to the log file
   std::string failure_;
   bool failed_ = false;
+  bool stopped_ = false;
   double sceneStartedAt_ = 0;  // session seconds when the running scene was made
   int64_t frames_ = 0;
   int64_t framesPerReport_ = 30;
   std::string lastStation_;
+  std::map<std::string, AssetRef<Sprite>> pictureImages_;  // decoded printed pictures by name
   int stepIndex_ = -1;
   size_t logMark_ = 0;
 };
