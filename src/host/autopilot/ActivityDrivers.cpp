@@ -183,8 +183,8 @@ std::vector<std::unique_ptr<ActivityDriver>> MakeActivityDrivers() {
   std::vector<std::unique_ptr<ActivityDriver>> drivers;
   drivers.push_back(std::make_unique<PortalDriver>());
   drivers.push_back(std::make_unique<DragAndDropDriver>());
-  drivers.push_back(std::make_unique<SearchDriver>());
   drivers.push_back(std::make_unique<DialogueDriver>());
+  drivers.push_back(std::make_unique<SearchDriver>());
   // Lible's search follows his conversation.
   drivers.push_back(std::make_unique<LibleDriver>());
   return drivers;
