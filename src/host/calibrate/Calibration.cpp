@@ -219,8 +219,12 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
 std::string CalibrationResult::Table() const {
   std::string out;
   const int finished = finishedRuns();
-  out += fmt::format("{} runs, {} finished, in {:.1f} s ({:.1f} runs per second)\n\n", runs.size(), finished,
-                     wallSeconds, wallSeconds > 0 ? static_cast<double>(runs.size()) / wallSeconds : 0.0);
+  if (wallSeconds > 0) {
+    out += fmt::format("{} runs, {} finished, in {:.1f} s ({:.1f} runs per second)\n\n", runs.size(), finished,
+                       wallSeconds, static_cast<double>(runs.size()) / wallSeconds);
+  } else {
+    out += fmt::format("{} runs, {} finished\n\n", runs.size(), finished);
+  }
   out +=
       fmt::format("{:<16} {:>8} {:>8} {:>8} {:>8}   {}\n", "aspect", "min", "median", "p90", "max", "target (points)");
   std::vector<std::string> notes;
