@@ -1,7 +1,9 @@
 // Characters who talk, in a whole tour scene (game controller, HUD, AR object):
 //  - one frame with 1, 10 and 100 characters in view, each in the middle of a spoken line: the
 //    time of a frame, and heap allocations (malloc level) per frame in which no line starts;
-//  - one frame in which every character starts a new line, for comparison.
+//  - one frame in which every character starts a new line, for comparison;
+//  - the demo walk of the village tour: heap allocations in its frames during a conversation
+//    in which no line starts and nothing is logged.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "MallocCounter.h"
+#include "AllocationCounter.h"
+#include "BenchFolder.h"
 #include "activities/TalkScene.h"
+#include "host/loader/Registration.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 namespace {
@@ -61,9 +69,9 @@ void BM_TalkingFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   // One line that outlasts the run: no line starts in the measured frames.
   Crowd crowd(count, 1, 1e9f);
-  const long before = bench::MallocCount();
+  const long before = bench::AllocationCount();
   for (auto _ : state) crowd.tour.scene.Tick(kFrame);
-  const long allocations = bench::MallocCount() - before;
+  const long allocations = bench::AllocationCount() - before;
   for (const DialogueController* d : crowd.dialogues) {
     if (!d->_isCameraPointedAtCharacter || d->_index != 0) state.SkipWithError("a character is not talking");
   }
@@ -78,12 +86,66 @@ void BM_FrameWhereEveryLineStarts(benchmark::State& state) {
   for (DialogueController* d : crowd.dialogues) {
     for (Line& l : d->_dialogues) l.audioClip = nullptr;
   }
-  const long before = bench::MallocCount();
+  const long before = bench::AllocationCount();
   for (auto _ : state) crowd.tour.scene.Tick(kFrame);
-  const long allocations = bench::MallocCount() - before;
+  const long allocations = bench::AllocationCount() - before;
   state.counters["mallocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameWhereEveryLineStarts)->Arg(1)->Arg(10)->Arg(100)->Iterations(30000);
+
+// True while some character has been seen and has lines left.
+bool SomeoneTalks(Scene& scene) {
+  for (const auto& o : scene.objects()) {
+    const auto* d = o->GetComponent<DialogueController>();
+    if (d != nullptr && d->enabled() && d->_isCameraPointedAtCharacter) return true;
+  }
+  return false;
+}
+
+void BM_DemoWalkConversationFrames(benchmark::State& state) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  const auto village = std::filesystem::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+  double quietFrames = 0, quietAllocations = 0, lineFrames = 0;
+  for (auto _ : state) {
+    bench::BenchFolder data("rada-bench-talk-walk");
+    RunOptions options;
+    options.scene = village;
+    options.dataDirectory = data.path();
+    ScenarioRunner runner(options, ComponentRegistry::Global());
+    bool lineStarted = false;
+    size_t logLines = 0;
+    long mark = bench::AllocationCount();
+    runner.onTrace = [&](double, const std::string& text) {
+      if (text.find(": says «") != std::string::npos || text.find(": hears the reply «") != std::string::npos)
+        lineStarted = true;
+    };
+    runner.onFrame = [&](ScenarioRunner& r) {
+      const long allocations = bench::AllocationCount() - mark;
+      const size_t lines = r.scene().log().lines().size();
+      if (SomeoneTalks(r.scene())) {
+        if (lineStarted) {
+          ++lineFrames;
+        } else if (lines == logLines) {
+          ++quietFrames;
+          quietAllocations += static_cast<double>(allocations);
+        }
+      }
+      lineStarted = false;
+      logLines = lines;
+      mark = bench::AllocationCount();
+    };
+    Scenario scenario = Scenario::LoadFile(village / "demo.scenario.json");
+    if (runner.Run(scenario) != RunResult::Completed) {
+      state.SkipWithError(runner.failure().c_str());
+      break;
+    }
+  }
+  state.counters["quiet_talking_frames"] = quietFrames / static_cast<double>(state.iterations());
+  state.counters["mallocs_per_quiet_frame"] = quietFrames > 0 ? quietAllocations / quietFrames : 0;
+  state.counters["line_start_frames"] = lineFrames / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DemoWalkConversationFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rada

@@ -44,10 +44,17 @@ void DialogueController::Update() {
     UpdateDialogue();
     return;
   }
+  // A conversation replaced after the sighting starts at its first line; one that has run to its
+  // end stays finished when it is switched on again.
+  if (_index < 0) {
+    UpdateDialogue();
+    return;
+  }
+  const auto index = static_cast<size_t>(_index);
+  if (index >= _dialogues.size()) return;
   FadeSpeechBubble();
   _elapsedTime += DeltaTime();
-  const auto index = static_cast<size_t>(_index);
-  if (index < _dialogues.size() && _elapsedTime >= _dialogues[index].duration) UpdateDialogue();
+  if (_elapsedTime >= _dialogues[index].duration) UpdateDialogue();
 }
 
 void DialogueController::OverrideDialogue(Dialogue newDialogue) {

@@ -33,8 +33,7 @@ void InnerMonologueHandler::FindPartners() {
 void InnerMonologueHandler::OnEnable() { _state = GameState::PreSpawn; }
 
 bool InnerMonologueHandler::ShouldInitPostLocationActivity(std::optional<LocationSelection> location) {
-  // The handler is switched off by the first navigation step before it has ever run, so the
-  // first hand-over may come before its start.
+  // The handler is off until a monologue plays, so the first hand-over comes before its start.
   if (!started()) FindPartners();
   if (SpawnPrefabOnPlane* spawner = _planeObjectSpawner.get()) spawner->SetEnabled(false);
   if (!location) return false;

@@ -30,9 +30,11 @@ void RegisterActivitiesComponents(ComponentRegistry& r) {
   r.Add<PuzzlePiece>("PuzzlePiece");
   r.Add<ScreenshotHandler>("ScreenshotHandler").Operation<&ScreenshotHandler::TakeScreenshot>("TakeScreenshot");
   r.Add<SearchItemEnvironment>("SearchItemEnvironment");
-  r.Add<ViruTaluController>("ViruTaluController");
-  r.Add<LibleController>("LibleController");
-  r.Add<TootsiIsaBehaviour>("TootsiIsaBehaviour");
+  // The bang is its own audio source; the search it starts sits beside it.
+  r.Add<ViruTaluController>("ViruTaluController").Needs<AudioSource>().Needs<SearchItemEnvironment>();
+  // Both watch, or start, the conversation of the character they sit on.
+  r.Add<LibleController>("LibleController").Needs<DialogueController>();
+  r.Add<TootsiIsaBehaviour>("TootsiIsaBehaviour").Needs<DialogueController>();
 }
 
 }  // namespace rada

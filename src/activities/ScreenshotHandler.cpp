@@ -64,20 +64,18 @@ Routine ScreenshotHandler::ScreenshotProcess() {
   }
   const int32_t width = services.screen->width();
   const int32_t height = services.screen->height();
-  RgbaImage image;
   std::string error;
-  if (!services.capture->ReadPixels(PixelRect{0, 0, width, height}, image, error)) {
+  if (!services.capture->ReadPixels(PixelRect{0, 0, width, height}, image_, error)) {
     Fail("the screen could not be read: " + error, before);
     co_return;
   }
-  std::vector<uint8_t> png;
-  if (!services.capture->EncodeToPNG(image, png, error)) {
+  if (!services.capture->EncodeToPNG(image_, png_, error)) {
     Fail("the picture could not be encoded: " + error, before);
     co_return;
   }
   const std::string name = FileNameFor(services.culture->FormatDateTime(services.clock->Now()));
   std::string savedAs;
-  if (!services.gallery->SaveImage(kAlbum, name, png, savedAs, error)) {
+  if (!services.gallery->SaveImage(kAlbum, name, png_, savedAs, error)) {
     Fail(error, before);
     co_return;
   }

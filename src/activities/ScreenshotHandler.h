@@ -3,9 +3,12 @@
 // waits until the frame has been rendered, reads it, encodes it as PNG and saves it into the
 // gallery's album "Toots" under a name made from the local date and time.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/device/Capture.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/Routine.h"
@@ -50,6 +53,10 @@ class ScreenshotHandler : public Component {
   // A photo that could not be saved: says why, and gives the player the HUD and the shutter
   // button back to try again.
   void Fail(const std::string& reason, const HudShown& before);
+
+  // Kept between photos: a full-screen picture is some 10 MB.
+  RgbaImage image_;
+  std::vector<uint8_t> png_;
 };
 
 }  // namespace rada

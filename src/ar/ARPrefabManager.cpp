@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/ar/ARService.h"
 #include "platform/device/Screen.h"
@@ -61,10 +62,7 @@ std::optional<ARAnchor> ARPrefabManager::SpawnObject(const ARAnchor& anchor, ARO
                                                      bool /*exactLocation*/) {
   GameObject* prefab = arObject.prefab.get();
   if (prefab == nullptr) return std::nullopt;
-  if (std::find(_alreadyInstantiatedObjects.begin(), _alreadyInstantiatedObjects.end(), arObject) !=
-      _alreadyInstantiatedObjects.end()) {
-    return std::nullopt;
-  }
+  if (IsAlreadyPlaced(arObject)) return std::nullopt;
   if (!_camera || !_session) {
     Debug().Error("Cannot place " + prefab->name() + ": the AR session has not started yet");
     return std::nullopt;
@@ -84,9 +82,19 @@ std::optional<ARAnchor> ARPrefabManager::SpawnObject(const ARAnchor& anchor, ARO
   arObject.instantiatedGo = instance;
   _trackedObjects[added.identifier] = arObject;
   _alreadyInstantiatedObjects.push_back(arObject);
+  ++_placedKeys[KeyOf(arObject)];
   Debug().Log("Spawned a " + prefab->name());
 
-  UpdateObjectPosition(added);
+  // Placing N instances one by one costs N poses, not a pass over all of them each time.
+  _anchors[added.identifier] = added;
+  const Vec3 p = _debugger ? _debugger->positionOffset : Vec3(0);
+  const Vec3 r = _debugger ? _debugger->rotationOffset : Vec3(0);
+  if (_passOffsets != std::pair(p, r)) {
+    ApplyGlobalOffset();
+  } else {
+    PoseInstance(added.identifier, arObject, p, r);
+  }
+  instance->SetActive(true);
   return added;
 }
 
@@ -101,26 +109,59 @@ void ARPrefabManager::UpdateObjectPosition(const ARAnchor& anchor) {
   if (GameObject* instance = it->second.instantiatedGo.get()) instance->SetActive(true);
 }
 
+void ARPrefabManager::UpdateObjectPositions(const std::vector<ARAnchor>& batch) {
+  bool tracked = false;
+  for (const ARAnchor& anchor : batch) {
+    if (!_trackedObjects.contains(anchor.identifier)) continue;
+    _anchors[anchor.identifier] = anchor;
+    tracked = true;
+  }
+  if (!tracked) return;
+  ApplyGlobalOffset();
+  for (const ARAnchor& anchor : batch) {
+    // The pass may have run other code; look each entry up again.
+    auto it = _trackedObjects.find(anchor.identifier);
+    if (it == _trackedObjects.end()) continue;
+    if (GameObject* instance = it->second.instantiatedGo.get()) instance->SetActive(true);
+  }
+}
+
 void ARPrefabManager::ApplyGlobalOffset() {
   const Vec3 p = _debugger ? _debugger->positionOffset : Vec3(0);
   const Vec3 r = _debugger ? _debugger->rotationOffset : Vec3(0);
-  for (const auto& [id, record] : _trackedObjects) {
-    GameObject* instance = record.instantiatedGo.get();
-    auto anchor = _anchors.find(id);
-    // Instances only go through clearing and removal, which forget them; skip one that other
-    // code destroyed.
-    if (instance == nullptr || anchor == _anchors.end()) continue;
-    const Vec3 e = QuatToEuler(anchor->second.rotation());
-    Transform& t = instance->transform();
-    t.SetLocalPosition(p + record.positionOffset);
-    t.SetLocalEulerAngles(r + (record.rotationOffset + e));
-    if (_camera) {
-      const float distance = glm::distance(_camera->transform().position(), t.position());
-      Debug().Log(fmt::format("DISTANCE BETWEEN AR OBJECT AND CAMERA IS {}", distance));
-    }
-    const Vec3 w = t.eulerAngles();
-    t.SetEulerAngles(Vec3(Level(w.x), w.y, Level(w.z)));
+  _passOffsets = std::pair(p, r);
+  for (const auto& [id, record] : _trackedObjects) PoseInstance(id, record, p, r);
+}
+
+void ARPrefabManager::PoseInstance(const ARGuid& id, const ARObject& record, Vec3 p, Vec3 r) {
+  GameObject* instance = record.instantiatedGo.get();
+  auto anchor = _anchors.find(id);
+  // Instances only go through clearing and removal, which forget them; skip one that other
+  // code destroyed.
+  if (instance == nullptr || anchor == _anchors.end()) return;
+  const Vec3 e = QuatToEuler(anchor->second.rotation());
+  Transform& t = instance->transform();
+  t.SetLocalPosition(p + record.positionOffset);
+  t.SetLocalEulerAngles(r + (record.rotationOffset + e));
+  if (_camera) {
+    const float distance = glm::distance(_camera->transform().position(), t.position());
+    Debug().Log(fmt::format("DISTANCE BETWEEN AR OBJECT AND CAMERA IS {}", distance));
   }
+  const Vec3 w = t.eulerAngles();
+  t.SetEulerAngles(Vec3(Level(w.x), w.y, Level(w.z)));
+}
+
+ARPrefabManager::RecordKey ARPrefabManager::KeyOf(const ARObject& record) {
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f); };
+  const Vec3 p = record.positionOffset;
+  const Vec3 r = record.rotationOffset;
+  return {record.prefab.get(), {bits(p.x), bits(p.y), bits(p.z), bits(r.x), bits(r.y), bits(r.z)}};
+}
+
+bool ARPrefabManager::IsAlreadyPlaced(const ARObject& record) const {
+  if (!record.instantiatedGo && !_placedKeys.contains(KeyOf(record))) return false;
+  return std::find(_alreadyInstantiatedObjects.begin(), _alreadyInstantiatedObjects.end(), record) !=
+         _alreadyInstantiatedObjects.end();
 }
 
 void ARPrefabManager::RemoveObject(const ARAnchor& anchor) {
@@ -131,7 +172,12 @@ void ARPrefabManager::RemoveObject(const ARAnchor& anchor) {
   Debug().Log("Removing AR object " + (instance != nullptr ? instance->name() : std::string("(none)")));
   if (instance != nullptr) scene().Destroy(instance);
   auto stored = std::find(_alreadyInstantiatedObjects.begin(), _alreadyInstantiatedObjects.end(), record);
-  if (stored != _alreadyInstantiatedObjects.end()) _alreadyInstantiatedObjects.erase(stored);
+  if (stored != _alreadyInstantiatedObjects.end()) {
+    if (auto key = _placedKeys.find(KeyOf(*stored)); key != _placedKeys.end() && --key->second == 0) {
+      _placedKeys.erase(key);
+    }
+    _alreadyInstantiatedObjects.erase(stored);
+  }
   _trackedObjects.erase(anchor.identifier);
   _anchors.erase(anchor.identifier);
 }
@@ -146,6 +192,7 @@ void ARPrefabManager::ClearARObjects() {
   }
   _trackedObjects.clear();
   _alreadyInstantiatedObjects.clear();
+  _placedKeys.clear();
   _anchors.clear();
   Debug().Log("Cleared AR objects");
 }

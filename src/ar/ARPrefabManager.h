@@ -6,9 +6,12 @@
 // Each placed instance hangs under a parent of its own named "AR ParentObject", put at the
 // camera's position with the camera's heading (no tilt) at the moment of placement.
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ar/Debugger.h"
@@ -54,6 +57,9 @@ class ARPrefabManager : public Component {
   std::optional<ARAnchor> SpawnObject(const ARAnchor& anchor, ARObject arObject, bool exactLocation);
   // Records the anchor for its tracked instance and re-poses every instance.
   void UpdateObjectPosition(const ARAnchor& anchor);
+  // The same for a whole anchors-updated batch: every tracked anchor of it is recorded, then
+  // one pass re-poses every instance, so a batch costs one pass however many anchors it names.
+  void UpdateObjectPositions(const std::vector<ARAnchor>& batch);
   // Re-poses every tracked instance with the global tuning offsets.
   void ApplyGlobalOffset();
   // Removes the one instance tracked under the anchor; its placement parent stays.
@@ -73,8 +79,24 @@ class ARPrefabManager : public Component {
   const std::map<ARGuid, ARAnchor>& anchors() const { return _anchors; }
 
  private:
+  // Poses one tracked instance under its placement parent and logs its distance to the camera.
+  void PoseInstance(const ARGuid& id, const ARObject& record, Vec3 p, Vec3 r);
+
+  // A record's template and offsets, the fields of its equality besides the instance, as bits
+  // (with -0 read as 0, since the two compare equal).
+  using RecordKey = std::pair<const void*, std::array<uint32_t, 6>>;
+  static RecordKey KeyOf(const ARObject& record);
+  // Whether a stored record equals this one. Callers pass records without an instance, which
+  // only a stored record with the same key can equal, so most placements look at none.
+  bool IsAlreadyPlaced(const ARObject& record) const;
+
   std::vector<ARObject> _alreadyInstantiatedObjects;
   std::map<ARGuid, ARAnchor> _anchors;
+  std::map<RecordKey, int> _placedKeys;  // how many stored records have each key
+  // The global tuning offsets of the last pass. A placement poses only its own instance while
+  // they are unchanged (the others stand as that pass left them), and runs the whole pass once
+  // they have changed, so that a new offset reaches every instance at once.
+  std::optional<std::pair<Vec3, Vec3>> _passOffsets;
 };
 
 }  // namespace rada

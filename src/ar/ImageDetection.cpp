@@ -74,8 +74,8 @@ void ImageDetection::OnAnchorsAdded(const std::vector<ARAnchor>& batch) {
 }
 
 void ImageDetection::OnAnchorsUpdated(const std::vector<ARAnchor>& batch) {
-  if (!_arPrefabManager) return;
-  for (const ARAnchor& anchor : batch) _arPrefabManager->UpdateObjectPosition(anchor);
+  // One pass for the whole batch: a pass per anchor would re-pose every instance once for each.
+  if (_arPrefabManager) _arPrefabManager->UpdateObjectPositions(batch);
 }
 
 void ImageDetection::OnAnchorsRemoved(const std::vector<ARAnchor>& /*batch*/) {

@@ -1,5 +1,6 @@
 #include "tour/EndScreenController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -17,12 +18,17 @@ RADA_COMPONENT_IMPL(EndScreenController)
 
 namespace {
 
-// Seconds in the shortest text that reads back to the same float ("12.5", "90").
+// Seconds as a decimal number, never with an exponent, in the fewest digits that read back to
+// the same float ("12.5", "90", "100000").
 std::string SecondsText(float seconds) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
-  return std::string(buf, end);
+  char buf[64];  // the largest float has 39 digits, the smallest 45 decimals after "0."
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+  return std::string(buf, ec == std::errc() ? end : buf);
 }
+
+// The largest float below 2^63: every float from -kMetresLimit to kMetresLimit converts to a
+// long long.
+constexpr float kMetresLimit = 9.2233715e18f;
 
 float TimeSpentOn(const Timer& timer, Timer::CurrentlyDoing action) {
   switch (action) {
@@ -79,7 +85,9 @@ int32_t EndScreenController::CalculatePercentage() {
 void EndScreenController::SetResultText(int32_t percentage) {
   if (_resultText) _resultText->text = "Sinus peitub " + std::to_string(percentage) + "% Tootsi!";
   const float meters = _timer ? _timer->_metersWalked : 0.0f;
-  const float rounded = std::isfinite(meters) ? RoundHalfEven(meters) : 0.0f;
+  // An edited save can hold any number: clamp before the conversion, which is undefined for a
+  // value a long long cannot hold.
+  const float rounded = std::isfinite(meters) ? std::clamp(RoundHalfEven(meters), -kMetresLimit, kMetresLimit) : 0.0f;
   if (_distanceText) {
     _distanceText->text = "Läbisid kokku " + std::to_string(static_cast<long long>(rounded)) + " meetrit";
   }

@@ -171,6 +171,20 @@ TEST(DialogueFinish, EndingTheActivityOrLeavingItOpen) {
   }
 }
 
+TEST(DialogueFinish, SwitchedOnAgainItStaysFinished) {
+  TalkScene t({Says("Tere!", 1)});
+  t.Start();
+  t.Show();
+  t.RunUntilFinished();
+  t.dialogue->SetEnabled(true);
+  t.Tick(30);
+  EXPECT_FLOAT_EQ(t.bubble->alpha, 0);
+  EXPECT_EQ(t.Traces("Lible: says").size(), 1u);
+  int ended = 0;
+  for (const LogLine& l : t.tour.scene.log().lines()) ended += l.text == "Activity ended at Algus";
+  EXPECT_EQ(ended, 1);
+}
+
 TEST(DialogueFinish, OverrideThenExactlyOneLine) {
   TalkScene t({Says("Üks", 1), Says("Kaks", 1), Says("Kolm", 1)});
   t.dialogue->OverrideDialogue(Says("Ainult see", 0.5f));

@@ -97,7 +97,8 @@ TEST(ARPrefabManagerPlacement, RepeatedPlacementMakesTwoOfEverything) {
   EXPECT_EQ(s.ObjectsNamed("Kass"), 2);
   EXPECT_EQ(s.ObjectsNamed("AR ParentObject"), 2);
   EXPECT_EQ(s.Count("Spawned a Kass"), 2);
-  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 1 + 2);  // every pass logs all
+  // Each placement poses and logs its own instance; the first stands as its pass left it.
+  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 2);
 }
 
 TEST(ARPrefabManagerPlacement, RecordWithoutTemplateOrAlreadyPlacedIsRefused) {
@@ -163,6 +164,39 @@ TEST(ARPrefabManagerPlacement, GlobalOffsetAppliesAtTheNextPassToAll) {
   for (const auto& [id, record] : s.manager->_trackedObjects) {
     ExpectNear(record.instantiatedGo->transform().localPosition(), record.positionOffset + Vec3(0, 2, 0));
   }
+}
+
+// One pass at most per placement and per batch of anchor updates: a placement poses its own
+// instance, unless the global offsets have changed since the last pass, which then reaches all.
+TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
+  const std::string distance = "DISTANCE BETWEEN AR OBJECT AND CAMERA IS ";
+  ARScene s;
+  s.Start();
+  std::vector<ARAnchor> added;
+  for (int i = 0; i < 3; ++i) {
+    auto a = s.manager->SpawnObject(ARScene::AnchorAt(Vec3(0, 0, 1)), s.Record(Vec3(0, 0, 1.0f + i)), false);
+    ASSERT_TRUE(a);
+    added.push_back(*a);
+  }
+  EXPECT_EQ(s.CountStartingWith(distance), 3);
+
+  s.SetOffsets({"", "2", "", "", "", ""});
+  s.Tick();
+  s.scene.log().Clear();
+  ASSERT_TRUE(s.manager->SpawnObject(ARScene::AnchorAt(Vec3(0, 0, 1)), s.Record(Vec3(0, 0, 9)), false));
+  EXPECT_EQ(s.CountStartingWith(distance), 4);
+  for (const auto& [id, record] : s.manager->_trackedObjects) {
+    ExpectNear(record.instantiatedGo->transform().localPosition(), record.positionOffset + Vec3(0, 2, 0));
+  }
+
+  // One batch naming every tracked anchor, and one the manager does not track: one pass.
+  s.scene.log().Clear();
+  for (const auto& [id, record] : s.manager->_trackedObjects) record.instantiatedGo->SetActive(false);
+  std::vector<ARAnchor> batch = added;
+  batch.push_back(ARScene::AnchorAt(Vec3(5)));
+  s.imageDetection->OnAnchorsUpdated(batch);
+  EXPECT_EQ(s.CountStartingWith(distance), 4);
+  for (const ARAnchor& a : added) EXPECT_TRUE(s.manager->_trackedObjects.at(a.identifier).instantiatedGo->activeSelf());
 }
 
 TEST(ARPrefabManagerPlacement, LevellingKeepsSmallTiltsOnly) {

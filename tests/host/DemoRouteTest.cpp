@@ -187,5 +187,14 @@ TEST_F(DemoRouteTest, ATourClosedAtApteekResumesThereAndFinishes) {
   EXPECT_NE(out.find("] animation Toots: play Toots_hüpe ("), std::string::npos) << out;
 }
 
+// The skipping walk: every activity skipped, no thoughts of Toots, the lowest score.
+TEST_F(DemoRouteTest, SkippingEveryActivityEndsAtTheLowestScore) {
+  ASSERT_EQ(Play("skip-all.scenario.json"), 0) << err;
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(FindLine(log, "Starting inner monologue"), log.size());
+  EXPECT_LT(FindLine(log, "User ended the game"), log.size());
+  EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub 1% Tootsi!"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace rada

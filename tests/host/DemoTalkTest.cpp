@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,26 @@ TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
   EXPECT_NE(log.find("Located gameObject Toots"), std::string::npos);
   EXPECT_EQ(log.find("says «"), std::string::npos);
   fs::remove_all(data);
+}
+
+// The autopilot listens to every character instead of skipping the stations.
+TEST(DemoTalk, TheAutopilotListensToTheCharacters) {
+  std::string pattern = (fs::temp_directory_path() / "rada-demo-autopilot-XXXXXX").string();
+  const fs::path dir = mkdtemp(pattern.data());
+  const std::string cmd = std::string(RADA_BINARY) + " play --autopilot --data-dir " + (dir / "data").string() + " >" +
+                          (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(dir / "out.txt");
+  const std::string out = Read(dir / "out.txt");
+  for (const char* name : {"Köster", "Kirikuõpetaja", "Pagar", "Õpetaja Laur"}) {
+    EXPECT_NE(out.find(std::string("autopilot: listening to ") + name), std::string::npos) << name;
+  }
+  // Stations whose activity no driver plays yet are skipped, never one with a character.
+  for (size_t at = 0; (at = out.find("no driver plays", at)) != std::string::npos; ++at) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line.find("DialogueController"), std::string::npos) << line;
+  }
+  EXPECT_EQ(out.find("Sinus peitub 1% Tootsi!"), std::string::npos) << out;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -236,6 +236,8 @@ TEST_F(SceneLoaderTest, FragmentsMergeInOrder) {
 }
 
 // Bad scene files: each message names the place, the object, the component and the field.
+// The sounds under scene-doc/sounds are 440 Hz tones made with sox; broken.ogg is tone.ogg cut
+// after 3000 bytes, silent.wav a WAV file without samples.
 TEST_F(SceneLoaderTest, VoiceClipsTakeTheirLengthFromTheSoundFile) {
   struct Case {
     const char* asset;

@@ -121,6 +121,28 @@ TEST_F(NearestPoint, SkipsPassedPointsAndEqualDistancesKeepTheEarlier) {
   EXPECT_EQ(compass->currentlyHeadingTowordsIndex, 2);
 }
 
+// Distances between 2^22 and 2^23 metres are floats spaced half a metre apart, so every other
+// one is a whole number and a half: the rounding shows there, halves going to the even one.
+TEST_F(NearestPoint, HalfMetresRoundToTheEvenNeighbour) {
+  const Vec2 player{0.5f, 0.5f};
+  bool seenEven = false;
+  bool seenOdd = false;
+  for (float lon = 45.0f; lon < 45.001f && !(seenEven && seenOdd); lon = std::nextafter(lon, 46.0f)) {
+    const Vec2 point{0.5f, lon};
+    const float d = CompassBehaviour::HaversineMeters(player, point);
+    if (d - std::floor(d) != 0.5f) continue;
+    const float below = std::floor(d);
+    const bool even = std::fmod(below, 2.0f) == 0;
+    if ((even && seenEven) || (!even && seenOdd)) continue;
+    (even ? seenEven : seenOdd) = true;
+    SCOPED_TRACE(testing::Message() << "distance " << d);
+    compass->targetCoordinates = std::make_shared<std::vector<Vec2>>(std::vector<Vec2>{point});
+    compass->FindNearestPoint(player);
+    EXPECT_EQ(compass->_distanceToTargetCoordinates, even ? below : below + 1);
+  }
+  EXPECT_TRUE(seenEven && seenOdd);
+}
+
 // ---- Start-up routine ----
 
 class CompassStartUp : public NavScene {
@@ -382,6 +404,42 @@ TEST_F(CompassNeedle, DeadBandHoldsTheNeedle) {
   // It stops as soon as it is inside the dead band around the heading, never passing the heading.
   EXPECT_GE(compass->orientation, 1);
   EXPECT_LT(compass->orientation, 4);
+}
+
+TEST_F(CompassNeedle, DeadBandIncludesItsEnds) {
+  struct Case {
+    float heading;
+    bool moves;
+  };
+  // orientation 0, compassSmooth 3: the band is [-3, 3], both ends inside.
+  for (const Case c : {Case{3, false}, Case{-3, false}, Case{std::nextafter(3.0f, 4.0f), true},
+                       Case{std::nextafter(-3.0f, -4.0f), true}}) {
+    SCOPED_TRACE(c.heading);
+    Track(10);
+    compassService.SetHeading(c.heading);
+    Frame();
+    EXPECT_EQ(compass->orientation != 0, c.moves);
+  }
+}
+
+// One frame of the needle from 0 towards a heading of 90: a critically damped spring with
+// smooth time 0.3 s and the cubic 1 + x + 0.48 x^2 + 0.235 x^3 for its decay.
+TEST_F(CompassNeedle, SmoothingFollowsTheSpringConstants) {
+  Track(10);
+  compassService.SetHeading(90);
+  const double dt = 1.0 / 30, omega = 2 / 0.3, x = omega * dt;
+  const double e = 1 / (1 + x + 0.48 * x * x + 0.235 * x * x * x);
+  const double change = -90, temp = omega * change * dt;
+  double velocity = -omega * temp * e;
+  double expected = 90 + (change + temp) * e;
+  Frame();
+  EXPECT_NEAR(compass->orientation, expected, 1e-3);
+  EXPECT_NEAR(compass->_headingVelocity, velocity, 1e-2);
+  // The next frame goes on from the kept velocity.
+  const double change2 = expected - 90, temp2 = (velocity + omega * change2) * dt;
+  expected = 90 + (change2 + temp2) * e;
+  Frame();
+  EXPECT_NEAR(compass->orientation, expected, 1e-3);
 }
 
 TEST_F(CompassNeedle, TurnsTheShortWayAcrossNorth) {

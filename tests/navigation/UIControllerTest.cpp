@@ -108,6 +108,13 @@ TEST_F(UIControllerTest, ButtonLabelChangesWhileHidden) {
   EXPECT_EQ(TextOf(hud.nextButton), "Võta Pitsu");
 }
 
+TEST_F(UIControllerTest, TutorialTextShowsTheLine) {
+  ASSERT_FALSE(hud.tutorial->activeSelf());
+  ui->SetTutorialText("Otsi köster üles!");
+  EXPECT_TRUE(hud.tutorial->activeSelf());
+  EXPECT_EQ(TextOf(hud.tutorial), "Otsi köster üles!");
+}
+
 TEST_F(UIControllerTest, TimedTextHidesAfterItsFrameTime) {
   ui->SetLocationText("Veidi on veel minna!", 6);
   EXPECT_TRUE(hud.locationInfo->activeInHierarchy());

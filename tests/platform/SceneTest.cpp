@@ -53,6 +53,15 @@ class Probe : public Component {
 };
 RADA_COMPONENT_IMPL(Probe)
 
+// A probe whose type declares that it starts after Probe.
+class LateProbe : public Probe {
+  RADA_COMPONENT(LateProbe)
+
+ public:
+  const std::type_info* StartsAfter() const override { return &typeid(Probe); }
+};
+RADA_COMPONENT_IMPL(LateProbe)
+
 struct SceneFixture : ::testing::Test {
   Scene scene;
   std::vector<std::string> journal;
@@ -81,6 +90,23 @@ TEST_F(SceneFixture, LoadRunsAwakeAndEnableBeforeAnyStartThenStartBeforeUpdate) 
   Tick();
   EXPECT_EQ(journal,
             (std::vector<std::string>{"a1:start", "a2:start", "b1:start", "a1:update", "a2:update", "b1:update"}));
+}
+
+TEST_F(SceneFixture, DeclaredStartOrderHoldsWhateverTheSceneOrder) {
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = scene.CreateObject("B");
+  auto* late = a->AddComponent<LateProbe>();
+  late->label = "late";
+  late->journal = &journal;
+  Add(a, "a1");
+  Add(b, "b1");
+  Probe* off = Add(b, "off");
+  off->SetEnabled(false);  // not due: nothing waits for it
+  scene.FinishLoading();
+  journal.clear();
+  Tick();
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"a1:start", "b1:start", "late:start", "late:update", "a1:update", "b1:update"}));
 }
 
 TEST_F(SceneFixture, ComponentSwitchedOnDuringFrameStartsNextFrame) {
@@ -285,6 +311,31 @@ TEST_F(SceneFixture, QuitDuringAFrameRunsWhenTheFrameEnds) {
   EXPECT_TRUE(scene.quit());
   EXPECT_TRUE(scene.objects().empty());
   EXPECT_EQ(journal.back(), "after:destroy");
+}
+
+}  // namespace
+}  // namespace rada
+
+namespace rada {
+namespace {
+
+TEST(DebugLogTest, KeepsTheLatestLinesInMemoryAndGivesSinksEveryOne) {
+  DebugLog log;
+  size_t seen = 0;
+  std::string lastSeen;
+  log.AddSink([&](const LogLine& l) {
+    ++seen;
+    lastSeen = l.text;
+  });
+  const size_t total = 5 * DebugLog::kHistoryLines + 7;
+  for (size_t i = 0; i < total; ++i) log.Log("line " + std::to_string(i));
+  EXPECT_EQ(seen, total);
+  EXPECT_EQ(lastSeen, "line " + std::to_string(total - 1));
+  EXPECT_GE(log.lines().size(), DebugLog::kHistoryLines);
+  EXPECT_LE(log.lines().size(), 2 * DebugLog::kHistoryLines);
+  EXPECT_EQ(log.dropped() + log.lines().size(), total);
+  EXPECT_EQ(log.lines().front().text, "line " + std::to_string(log.dropped()));
+  EXPECT_EQ(log.lines().back().text, "line " + std::to_string(total - 1));
 }
 
 }  // namespace

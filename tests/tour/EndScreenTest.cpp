@@ -94,20 +94,20 @@ TEST_F(EndScreenFixture, ScoreLogsOneLinePerAspectAndRatesTheNamedCounter) {
   timer->_timeSpentNavigatingSlow = 1200;
   timer->_timeSpentNavigatingFast = 90;
   timer->_timeSpentAtLocations = 2.5f;
-  timer->_timeSpentInGame = 45;
+  timer->_timeSpentInGame = 100000;  // a decimal number, never with an exponent
   Target(Doing::NavigatingSlow, false, 20, 1800, 3600);
   Target(Doing::NavigatingFast, false, 10, 60, 120);
   Target(Doing::AtLocation, true, 10, 0, 10);
   Target(Doing::InGame, true, 10, 0, 90);
   Target(static_cast<Doing>(7), true, 10, 0, 90);
-  EXPECT_EQ(end->CalculateScore(), 20 + 5 + 2 + 5 + 0);
+  EXPECT_EQ(end->CalculateScore(), 20 + 5 + 2 + 10 + 0);
   std::vector<std::string> lines;
   for (const LogLine& l : scene.log().lines()) lines.push_back(l.text);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "NavigatingSlow: 20 OUT OF 20, took 1200s",
                        "NavigatingFast: 5 OUT OF 10, took 90s",
                        "AtLocation: 2 OUT OF 10, took 2.5s",
-                       "InGame: 5 OUT OF 10, took 45s",
+                       "InGame: 10 OUT OF 10, took 100000s",
                        "7: 0 OUT OF 10, took 0s",
                    }));
 }
@@ -118,6 +118,10 @@ TEST_F(EndScreenFixture, MetresAreRoundedHalvesToEven) {
       {13.5f, "Läbisid kokku 14 meetrit"},
       {1234.4f, "Läbisid kokku 1234 meetrit"},
       {0.0f, "Läbisid kokku 0 meetrit"},
+      {-0.25f, "Läbisid kokku 0 meetrit"},
+      // From an edited save: beyond what a whole number of metres can hold, the largest shown.
+      {1e20f, "Läbisid kokku 9223371487098961920 meetrit"},
+      {-1e20f, "Läbisid kokku -9223371487098961920 meetrit"},
   };
   for (const auto& [meters, text] : cases) {
     timer->_metersWalked = meters;

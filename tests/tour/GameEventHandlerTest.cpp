@@ -78,17 +78,23 @@ TEST_F(EventsFixture, ScanWhileWalkingIsRefused) {
   EXPECT_EQ(t.timer->_currentlyDoing, Doing::NavigatingSlow);
 }
 
-TEST_F(EventsFixture, KoolimajaScanWithTheSpawnerOnIsRefusedButCounted) {
-  t.ArriveAt(2);
-  t.timer->_penalty = 20;
-  t.planeSpawner->SetEnabled(true);
-  t.planeSpawner->_tutorialText = "earlier";
-  EXPECT_FALSE(t.events->HandleARMarkerScan().has_value());
-  EXPECT_EQ(t.events->_lastImageDetectionLocation, 2);
-  EXPECT_EQ(t.timer->_currentlyDoing, Doing::AtLocation);
-  EXPECT_EQ(t.timer->_penalty, 20);  // no reset
-  EXPECT_EQ(t.planeSpawner->_tutorialText, "earlier");
-  EXPECT_FALSE(t.PanelShown("LocationInfo"));
+TEST_F(EventsFixture, PlaneStationScanWithTheSpawnerOnIsRefusedButCounted) {
+  for (const int number : {2, 11}) {  // Koolimaja, Õpetaja_Lauri_tuba
+    SCOPED_TRACE(number);
+    t.ArriveAt(number);
+    t.timer->_penalty = 20;
+    t.planeSpawner->_arObject = t.events->_locationMap[0].arObject;
+    t.planeSpawner->SetEnabled(true);
+    t.planeSpawner->_tutorialText = "earlier";
+    EXPECT_FALSE(t.events->HandleARMarkerScan().has_value());
+    EXPECT_EQ(t.events->_lastImageDetectionLocation, number);
+    EXPECT_EQ(t.timer->_currentlyDoing, Doing::AtLocation);
+    EXPECT_EQ(t.timer->_penalty, 20);  // no reset
+    EXPECT_EQ(t.planeSpawner->_tutorialText, "earlier");
+    EXPECT_EQ(t.planeSpawner->_arObject->prefab.get(), t.prefabs.at(LocationSelection::Algus));
+    EXPECT_FALSE(t.PanelShown("LocationInfo"));
+    t.events->_lastImageDetectionLocation = -1;
+  }
 }
 
 TEST_F(EventsFixture, KoolimajaScanSwitchesTheTimerOnAndResetsIt) {
@@ -195,11 +201,22 @@ TEST_F(EventsFixture, RestartReArmsTheScanAndResetsKoolimajaAgain) {
   t.events->HandleARMarkerScan();
   t.Tick();
   t.timer->_penalty = 10;
+  t.monologue->SetEnabled(true);
+  t.panels["TutorialText"]->SetActive(true);
+  t.panels["CameraShutterButton"]->SetActive(true);
   t.scene.log().Clear();
   t.events->ResetLocation();
   const auto lines = t.Lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "Restarting location activity");
+  // The AR session starts over, then the HUD is hidden as ToggleUI(false, false) hides it
+  // (tutorial line and shutter button; the help button stays), then the arrival shows again.
+  const auto restarted = std::find(lines.begin(), lines.end(), "Restarted AR session");
+  EXPECT_NE(restarted, lines.end());
+  EXPECT_LT(restarted, std::find(lines.begin(), lines.end(), "Reached destination Koolimaja"));
+  EXPECT_FALSE(t.PanelShown("TutorialText"));
+  EXPECT_FALSE(t.PanelShown("CameraShutterButton"));
+  EXPECT_TRUE(t.PanelShown("HelpButton"));
   EXPECT_TRUE(t.scene.log().Contains("Reached destination Koolimaja"));
   EXPECT_EQ(t.events->_lastImageDetectionLocation, 1);
   EXPECT_FALSE(t.planeSpawner->enabled());
@@ -212,6 +229,21 @@ TEST_F(EventsFixture, RestartReArmsTheScanAndResetsKoolimajaAgain) {
   t.events->HandleARMarkerScan();  // accepted again: the dispatch resets the timer once more
   EXPECT_EQ(t.timer->_penalty, 0);
   EXPECT_TRUE(t.planeSpawner->enabled());
+}
+
+TEST_F(EventsFixture, WalkingSwitchesPlaneAndMarkerDetectionOff) {
+  t.ArriveAt(3);
+  t.planeManager->SetEnabled(true);
+  t.detectionManager->SetEnabled(true);
+  t.monologue->SetEnabled(true);
+  t.scene.log().Clear();
+  t.nav->NavigateToNextDestinationPost();
+  EXPECT_TRUE(t.scene.log().Contains("DISABLING AR"));
+  EXPECT_FALSE(t.planeManager->enabled());
+  EXPECT_FALSE(t.detectionManager->enabled());
+  EXPECT_FALSE(t.planeSpawner->enabled());
+  EXPECT_FALSE(t.monologue->enabled());
+  EXPECT_TRUE(t.compass->enabled());
 }
 
 TEST_F(EventsFixture, RestartWhileWalkingDoesNothing) {

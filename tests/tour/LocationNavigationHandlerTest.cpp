@@ -129,6 +129,7 @@ TEST_F(NavigationFixture, ArrivalNeedsTrackingAndTenMetresAtMost) {
 
 TEST_F(NavigationFixture, ArrivalEntersTheStationPhase) {
   t.WalkTo(3);
+  t.panels["MapWrapper"]->SetActive(true);  // the player has the map open
   t.scene.log().Clear();
   t.compass->startTracking = true;
   t.compass->_distanceToTargetCoordinates = 4;
@@ -140,6 +141,7 @@ TEST_F(NavigationFixture, ArrivalEntersTheStationPhase) {
   EXPECT_FALSE(t.PanelShown("Compass"));
   EXPECT_TRUE(t.PanelShown("LocationInfo"));
   EXPECT_EQ(t.PanelText("LocationInfo"), "Tere, Pastoraat!");
+  EXPECT_FALSE(t.PanelShown("MapWrapper"));
   EXPECT_EQ(t.timer->_currentlyDoing, Timer::CurrentlyDoing::NavigatingSlow);  // arrival books no state
 
   // A second arrival while at the station is ignored.
@@ -175,6 +177,23 @@ TEST_F(NavigationFixture, WaypointIsClearedInEveryCopyAndItsTextRepeats) {
   }
   EXPECT_TRUE(t.PanelShown("LocationInfo"));
   EXPECT_FALSE(t.nav->currentlyAtLocation);
+}
+
+TEST_F(NavigationFixture, WaypointTextGoesAfterSixSeconds) {
+  Coordinates points = t.events->_locationMap[3].location.coordinates;
+  points->insert(points->begin(), Vec2(58.1f, 26.1f));
+  t.WalkTo(4);
+  t.compass->startTracking = true;
+  t.compass->_distanceToTargetCoordinates = 7;
+  t.compass->currentlyHeadingTowordsIndex = 0;
+  t.nav->Update();
+  ASSERT_EQ(t.PanelText("LocationInfo"), "Veidi on veel minna!");
+  // The next fix names a point far off: the text is not set again, and goes after six seconds.
+  t.compass->_distanceToTargetCoordinates = 150;
+  for (int i = 0; i < 30 * 6 - 3; ++i) t.ui->Update();
+  EXPECT_TRUE(t.PanelShown("LocationInfo"));
+  for (int i = 0; i < 6; ++i) t.ui->Update();
+  EXPECT_FALSE(t.PanelShown("LocationInfo"));
 }
 
 TEST_F(NavigationFixture, StationWithoutPointsIsNeverReached) {

@@ -119,6 +119,34 @@ TEST(Store, WithoutARouteTheSaveIsKept) {
             "The route is empty: the game cannot start, and the save file " + t.savePath() + " is kept as it is");
 }
 
+TEST(Store, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  TourScene t;
+  const std::string victim = t.folder.path() + "/precious.txt";
+  WriteFile(victim, "precious");
+  std::filesystem::create_symlink(victim, FileStorage::TempPathFor(t.savePath()));
+  t.Start();
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_EQ(ReadFile(t.savePath()), SaveText(1));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(FileStorage::TempPathFor(t.savePath()))));
+  EXPECT_TRUE(t.Lines(LogLevel::Warning).empty());
+}
+
+TEST(Store, SaveCopiesWhetherThePlayerStandsAtTheStation) {
+  TourScene t;
+  t.Start();
+  t.ArriveAt(3);
+  t.store->SaveState();
+  nlohmann::json saved = nlohmann::json::parse(ReadFile(t.savePath()));
+  EXPECT_EQ(saved["currentLocationIndex"], 3);
+  EXPECT_EQ(saved["currentlyAtLocation"], true);
+  t.WalkTo(4);  // the step saves before the walk begins: still at the station just left
+  saved = nlohmann::json::parse(ReadFile(t.savePath()));
+  EXPECT_EQ(saved["currentLocationIndex"], 4);
+  EXPECT_EQ(saved["currentlyAtLocation"], true);
+  t.store->SaveState();
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(t.savePath()))["currentlyAtLocation"], false);
+}
+
 TEST(Store, SavedNumberPastTheEndFinishesAtOnce) {
   TourScene t;
   WriteFile(t.savePath(), SaveText(12));

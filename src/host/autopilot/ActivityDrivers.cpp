@@ -9,13 +9,13 @@
 #include <functional>
 
 #include "activities/ConnectPairsGameManager.h"
-#include "activities/DialogueController.h"
 #include "activities/DragAndDropGame.h"
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzlePiece.h"
 #include "activities/SearchItemEnvironment.h"
 #include "activities/ShopGameManager.h"
 #include "host/autopilot/ActivityDriver.h"
+#include "host/autopilot/DialogueDriver.h"
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -40,17 +40,6 @@ Button* ButtonCalling(const GameObject& root, std::string_view method) {
   }
   return nullptr;
 }
-
-// A character speaks once the camera points at it: look at it until its conversation is over.
-class DialogueDriver final : public ActivityDriver {
- public:
-  std::string_view componentType() const override { return "DialogueController"; }
-  bool Tick(AutopilotHands& hands, Component& c) override {
-    if (!c.enabled() || !c.gameObject()->activeInHierarchy()) return true;
-    hands.LookAt(*c.gameObject());
-    return false;
-  }
-};
 
 // Walks into the portal until it opens.
 class PortalDriver final : public ActivityDriver {

@@ -3,7 +3,10 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace rada {
 
@@ -12,6 +15,22 @@ namespace {
 // Pictures larger than this on a side are refused: a phone texture is far smaller, and a
 // forged header must not make us allocate gigabytes. Pixels.
 constexpr int kMaxSide = 16384;
+// Nor more pixels than a few phone screens' worth (a 2400 x 1080 screen is 2.6 million): the
+// header is checked before the pixels are allocated, so a tiny file claiming a huge picture
+// costs nothing. 4096 x 4096, 64 MiB of RGBA.
+constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
+
+// Why a picture of this size is refused, or empty when it is not.
+std::string SizeError(const char* format, uint64_t width, uint64_t height) {
+  const std::string size = std::string("a ") + format + " of " + std::to_string(width) + "x" + std::to_string(height);
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+    return size + " pixels is outside 1.." + std::to_string(kMaxSide);
+  }
+  if (width * height > kMaxPixels) {
+    return size + " pixels is more than the " + std::to_string(kMaxPixels) + " pixels a picture may have";
+  }
+  return "";
+}
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Sprite& out, std::string& error) {
   png_image image;
@@ -21,10 +40,9 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Sprite& out, std::string& erro
     error = std::string("corrupt PNG data: ") + image.message;
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (std::string refused = SizeError("PNG", image.width, image.height); !refused.empty()) {
     png_image_free(&image);
-    error = "a PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels is outside 1.." +
-            std::to_string(kMaxSide);
+    error = std::move(refused);
     return false;
   }
   image.format = PNG_FORMAT_RGBA;
@@ -56,9 +74,10 @@ bool DecodeJpeg(const std::vector<uint8_t>& bytes, Sprite& out, std::string& err
     tjDestroy(tj);
     return false;
   }
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-    error = "a JPEG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is outside 1.." +
-            std::to_string(kMaxSide);
+  if (std::string refused =
+          SizeError("JPEG", static_cast<uint64_t>(std::max(width, 0)), static_cast<uint64_t>(std::max(height, 0)));
+      !refused.empty()) {
+    error = std::move(refused);
     tjDestroy(tj);
     return false;
   }

@@ -41,7 +41,8 @@ std::string PointText(Vec2 p) {
 // Where a tap on an object aims: the middle of its first collider (on it or below it), or
 // its position when it has none.
 Vec3 AimPoint(const GameObject& o) {
-  if (const auto* c = o.GetComponentInChildren<BoxCollider>()) return c->gameObject()->transform().TransformPoint(c->center);
+  if (const auto* c = o.GetComponentInChildren<BoxCollider>())
+    return c->gameObject()->transform().TransformPoint(c->center);
   return o.transform().position();
 }
 
@@ -86,7 +87,8 @@ class TapStep final : public ScenarioStep {
       manager = m;
       for (const ARObject& record : m->alreadyInstantiatedObjects()) {
         const GameObject* prefab = record.prefab.get();
-        if (record.instantiatedGo && prefab != nullptr && prefab->name() == template_) target = record.instantiatedGo.get();
+        if (record.instantiatedGo && prefab != nullptr && prefab->name() == template_)
+          target = record.instantiatedGo.get();
       }
     }
     // Content made directly, without the AR object manager, keeps its template's name.

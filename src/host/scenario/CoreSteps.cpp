@@ -111,10 +111,13 @@ class UntilStep final : public ScenarioStep {
   bool Met(Session& s) {
     switch (kind_) {
       case Kind::Log: {
-        const auto& lines = s.scene().log().lines();
-        for (size_t i = s.logMark(); i < lines.size(); ++i) {
+        // The mark counts lines written; the log keeps only the latest in memory.
+        const DebugLog& log = s.scene().log();
+        const auto& lines = log.lines();
+        const size_t first = log.dropped();
+        for (size_t i = s.logMark() > first ? s.logMark() - first : 0; i < lines.size(); ++i) {
           if (!log_.Matches(lines[i].text)) continue;
-          s.SetLogMark(i + 1);
+          s.SetLogMark(first + i + 1);
           return true;
         }
         return false;

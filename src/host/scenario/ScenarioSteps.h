@@ -68,7 +68,8 @@ class Session {
   virtual void StartApplication(const json::Value* overrides) = 0;
 
   // How far the scenario has read the running application's debug log: `until` steps look
-  // for lines from here on and move it past the line they found. Back to 0 at a start.
+  // for lines from here on and move it past the line they found. Counted in lines written
+  // since the start (DebugLog::dropped() plus the index in lines()); back to 0 at a start.
   virtual size_t logMark() const = 0;
   virtual void SetLogMark(size_t index) = 0;
 };

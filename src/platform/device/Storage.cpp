@@ -70,7 +70,15 @@ void FileStorage::Create(const std::string& path) {
 
 void FileStorage::WriteAllText(const std::string& path, std::string_view text) {
   const std::string temp = TempPathFor(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file of our own, made new: never one that is already there, and never through a link,
+  // which could point anywhere. What stands at the name (a write cut short, a planted link) is
+  // removed first; unlinking a link removes the link, not what it points to.
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) Fail("remove the old", temp, errno);
+    fd = ::open(temp.c_str(), kFlags, 0644);
+  }
   if (fd < 0) Fail("create", temp, errno);
   try {
     WriteAll(fd, text, temp);

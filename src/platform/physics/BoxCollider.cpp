@@ -1,5 +1,7 @@
 #include "platform/physics/BoxCollider.h"
 
+#include <typeinfo>
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -13,8 +15,10 @@ void ActiveColliders(const Scene& scene, std::vector<BoxCollider*>& out) {
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
-      auto* box = dynamic_cast<BoxCollider*>(c.get());
-      if (box != nullptr && box->enabled()) out.push_back(box);
+      // Every frame over every component: the exact type is a cheaper test than a cast through
+      // each component's bases, and nothing derives from a box collider.
+      if (typeid(*c) != typeid(BoxCollider) || !c->enabled()) continue;
+      out.push_back(static_cast<BoxCollider*>(c.get()));
     }
   }
 }

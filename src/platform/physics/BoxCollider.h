@@ -14,7 +14,7 @@ namespace rada {
 
 class Scene;
 
-class BoxCollider : public Component {
+class BoxCollider final : public Component {
   RADA_COMPONENT(BoxCollider)
 
  public:

@@ -33,17 +33,19 @@ void NotifyContact(BoxCollider& self, BoxCollider& other) {
 }  // namespace
 
 void ContactTracker::Step(Scene& scene) {
-  std::vector<BoxCollider*> colliders;
+  std::vector<BoxCollider*>& colliders = colliders_;
+  colliders.clear();
   detail::ActiveColliders(scene, colliders);
-  std::vector<detail::OrientedBox> boxes;
-  boxes.reserve(colliders.size());
+  std::vector<detail::OrientedBox>& boxes = boxes_;
+  boxes.clear();
   for (const BoxCollider* c : colliders) boxes.push_back(detail::WorldBox(*c));
 
   auto wasTouching = [&](const Entity* a, const Entity* b) {
     return std::any_of(touching_.begin(), touching_.end(),
                        [&](const Pair& p) { return p.first.lock().get() == a && p.second.lock().get() == b; });
   };
-  std::vector<Pair> now;
+  std::vector<Pair>& now = now_;
+  now.clear();
   for (size_t i = 0; i < colliders.size(); ++i) {
     for (size_t j = i + 1; j < colliders.size(); ++j) {
       BoxCollider* a = colliders[i];
@@ -65,7 +67,7 @@ void ContactTracker::Step(Scene& scene) {
       });
     }
   }
-  touching_ = std::move(now);
+  touching_.swap(now);
 }
 
 }  // namespace rada

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/physics/OrientedBox.h"
+
 namespace rada {
 
 class BoxCollider;
@@ -30,6 +32,10 @@ class ContactTracker {
  private:
   using Pair = std::pair<std::weak_ptr<Entity>, std::weak_ptr<Entity>>;
   std::vector<Pair> touching_;
+  // Kept from step to step: the host steps the tracker before every frame.
+  std::vector<BoxCollider*> colliders_;
+  std::vector<detail::OrientedBox> boxes_;
+  std::vector<Pair> now_;
 };
 
 }  // namespace rada

@@ -19,7 +19,14 @@ char LogLevelLetter(LogLevel level) {
 void DebugLog::Write(LogLevel level, std::string_view text) {
   LogLine line{clock_ != nullptr ? *clock_ : 0.0, level, std::string(text)};
   for (auto& [id, sink] : sinks_) sink(line);
-  if (keepHistory_) lines_.push_back(std::move(line));
+  if (!keepHistory_) return;
+  // Trimmed in one go once it holds twice the history: each line is moved once on average.
+  if (lines_.size() >= 2 * kHistoryLines) {
+    const size_t drop = lines_.size() - kHistoryLines + 1;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
+    dropped_ += drop;
+  }
+  lines_.push_back(std::move(line));
 }
 
 int DebugLog::AddSink(Sink sink) {

@@ -34,15 +34,25 @@ class DebugLog {
   // The clock the lines are stamped with; the scene points it at its own time.
   void SetClock(const double* seconds) { clock_ = seconds; }
 
-  // Every line written so far, kept so that tests and scenario checks can read them.
+  // The lines kept in memory, so that tests and scenario checks can read them: every line
+  // written, up to the last kHistoryLines and at most twice that many, oldest first. Sinks
+  // (the --log file) see every line, however long the run.
+  static constexpr size_t kHistoryLines = 20000;
   const std::vector<LogLine>& lines() const { return lines_; }
+  // How many lines were written before the first one kept: line i of lines() is the
+  // (dropped() + i)th line written, counting from 0.
+  size_t dropped() const { return dropped_; }
   bool Contains(std::string_view text) const;
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    dropped_ += lines_.size();
+    lines_.clear();
+  }
   // Keep no history (long benchmark runs); sinks still get every line.
   void SetKeepHistory(bool keep) { keepHistory_ = keep; }
 
  private:
   std::vector<LogLine> lines_;
+  size_t dropped_ = 0;
   std::vector<std::pair<int, Sink>> sinks_;
   int nextSink_ = 1;
   const double* clock_ = nullptr;
