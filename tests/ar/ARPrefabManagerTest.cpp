@@ -148,6 +148,31 @@ TEST(ARPrefabManagerPlacement, ParentTakesCameraPositionAndHeadingOnly) {
   EXPECT_LT(AngleGap(instance->transform().eulerAngles().y, 70), 0.01f);
 }
 
+// The instance's local rotation is the global rotation offset plus the record's plus the
+// anchor's angles; an update of its anchor turns it anew, an update of the marker does not.
+TEST(ARPrefabManagerPlacement, RotationOffsetsAddUpAndAnAnchorUpdateReposes) {
+  ARScene s;
+  s.Start();
+  s.SetOffsets({"", "", "", "", "10", ""});
+  s.Tick();
+  const ARAnchor marker = ARScene::AnchorAt(Vec3(0, 0, 1), Vec3(0, 20, 0));
+  auto added = s.manager->SpawnObject(marker, s.Record(Vec3(0), Vec3(0, 30, 0)), false);
+  ASSERT_TRUE(added);
+  GameObject* instance = s.manager->_trackedObjects.at(added->identifier).instantiatedGo.get();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_LT(AngleGap(instance->transform().localEulerAngles().y, 10 + 30 + 20), 0.01f);
+
+  ARAnchor moved = *added;
+  moved.transform = PoseMatrix(Vec3(0, 0, 1), EulerToQuat(Vec3(0, 50, 0)));
+  s.imageDetection->OnAnchorsUpdated({moved});
+  EXPECT_LT(AngleGap(instance->transform().localEulerAngles().y, 10 + 30 + 50), 0.01f);
+
+  ARAnchor markerMoved = marker;
+  markerMoved.transform = PoseMatrix(Vec3(0, 0, 1), EulerToQuat(Vec3(0, 80, 0)));
+  s.imageDetection->OnAnchorsUpdated({markerMoved});
+  EXPECT_LT(AngleGap(instance->transform().localEulerAngles().y, 10 + 30 + 50), 0.01f);
+}
+
 TEST(ARPrefabManagerPlacement, GlobalOffsetAppliesAtTheNextPassToAll) {
   ARScene s;
   s.Start();
