@@ -362,8 +362,8 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
         X(lon), Y(lat), std::max(2.0, kArrivalRadius * scale));
     h += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"13\" font-weight=\"bold\">{} {}</text>\n", X(lon) + 8,
                      Y(lat) - 6, i + 1, Escape(s.name));
-    // A station never reached shows how near the walk came.
-    if (s.arrivedAt < 0 && s.nearest < 1e299) {
+    // A station the walk headed for but never reached shows how near the walk came.
+    if (s.arrivedAt < 0 && s.nearest < 1e299 && static_cast<int>(i) <= current_) {
       h += fmt::format(
           "<line class=\"nearest\" x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" "
           "stroke=\"#b00020\" stroke-dasharray=\"3 3\"/>\n",
