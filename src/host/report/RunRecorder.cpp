@@ -335,7 +335,11 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
     }
     // Segments join: the next one starts where this one ended.
     if (j < track_.size()) pts += fmt::format(" {:.1f},{:.1f}", X(track_[j].lon), Y(track_[j].lat));
-    if (j == i + 1 && j >= track_.size()) pts += " " + pts;
+    // A state held while standing still (at a station, in a game) is a dot where the player stood.
+    if (j == i + 1) {
+      h += fmt::format("<circle class=\"track-stop {}\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n",
+                       track_[i].state, X(track_[i].lon), Y(track_[i].lat), StateColour(track_[i].state));
+    }
     h += fmt::format("<polyline class=\"track {}\" data-state=\"{}\" stroke=\"{}\" points=\"{}\"/>\n", track_[i].state,
                      track_[i].state, StateColour(track_[i].state), pts);
     i = j;
