@@ -139,9 +139,13 @@ TEST(Report, AWalkThatNeverArrivesShowsHowNearItCame) {
   ScenarioRunner runner(options, ComponentRegistry::Global());
   RunRecorder recorder(runner);
   ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
+  // A photo in the gallery folder is embedded in the page.
+  fs::create_directories(data / "gallery" / "Palamuse");
+  fs::copy_file(kVillage / "pictures" / "algus.png", data / "gallery" / "Palamuse" / "foto.png");
   recorder.Finish("");
   const std::string html = recorder.Html();
   fs::remove_all(data);
+  EXPECT_NE(html.find("<img alt=\"foto.png\" src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
