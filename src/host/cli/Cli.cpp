@@ -88,6 +88,10 @@ int Play(const PlayArgs& args) {
     if (!clock) throw json::InputError("--clock: " + clockError);
     options.clock = *clock;
 
+    if (args.autopilot && !args.scenario.empty()) {
+      std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+      return kExitBadInput;
+    }
     Scenario scenario = [&] {
       if (!args.autopilot) return Scenario::LoadFile(scenarioFile);
       AutopilotOptions pilot;
