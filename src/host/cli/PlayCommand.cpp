@@ -150,6 +150,11 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  if (args.autopilot && !args.run.scenario.empty()) {
+    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    dropEmptyDataFolder();
+    return kExitBadInput;
+  }
   try {
     Scenario scenario = LoadScenario(args, *run);
     // Names the scenario uses are checked before the first frame, not when their step runs.
