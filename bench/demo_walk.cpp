@@ -1,8 +1,10 @@
 // Whole walks of the demo tour through the scenario runner, in-process on a fresh data folder
 // each time. Reports how many seconds of simulated time pass per second of wall time
-// (sim_s_per_wall_s) and the microseconds of one frame, for
+// (sim_s_per_wall_s), the microseconds of one frame and the heap allocations per frame
+// (counted at malloc; the stations' content, log lines and texts make some), for
 //  - the demo scenario (scenes/village/demo.scenario.json): start marker, every station's
 //    picture and AR content with its conversation, Toots's thoughts, the end screen;
+//  - the same with six numbers typed into the offset tuning panel first, read every frame;
 //  - a walk by GPS only: a saved game resumed at station 2, walked to every station in turn,
 //    each skipped through the help menu without showing a picture, to the last button press.
 
@@ -11,8 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "AllocationCounter.h"
+#include "BenchFolder.h"
 #include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
@@ -57,22 +62,24 @@ template <class Load, class Prepare>
 void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare prepare) {
   RegisterAllComponents();
   RegisterAllSteps();
-  const fs::path data = test::MakeTempFolder(folder);
   double simulated = 0;
   double wall = 0;
   double frames = 0;
+  double allocations = 0;
   for (auto _ : state) {
-    fs::remove_all(data);
-    fs::create_directories(data);
+    bench::BenchFolder folderOfRun(folder);
+    const fs::path& data = folderOfRun.path();
     prepare(data);
     Scenario scenario = load(data);
     RunOptions options;
     options.scene = kVillage;
     options.dataDirectory = data;
     ScenarioRunner runner(options, ComponentRegistry::Global());
+    const long allocationsBefore = bench::AllocationCount();
     const auto start = std::chrono::steady_clock::now();
     const RunResult result = runner.Run(scenario);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocations += static_cast<double>(bench::AllocationCount() - allocationsBefore);
     if (result != RunResult::Completed) {
       state.SkipWithError(runner.failure().c_str());
       break;
@@ -82,8 +89,8 @@ void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare pre
     simulated += runner.time();
     frames += static_cast<double>(runner.frames());
   }
-  fs::remove_all(data);
   if (wall > 0) {
+    state.counters["allocs_per_frame"] = allocations / frames;
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     state.counters["us_per_frame"] = wall * 1e6 / frames;
     state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
@@ -92,15 +99,37 @@ void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare pre
 
 void BM_DemoScenario(benchmark::State& state) {
   RunWalk(
-      state, "rada-bench-demo-walk-",
+      state, "rada-bench-demo-walk",
       [](const fs::path&) { return Scenario::LoadFile(kVillage / "demo.scenario.json"); }, [](const fs::path&) {});
 }
 BENCHMARK(BM_DemoScenario)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The demo scenario with six offsets typed at its start, in the phone's culture (et-EE).
+std::string DemoWithSixOffsets() {
+  std::ifstream in(kVillage / "demo.scenario.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string typed =
+      R"({"type": {"field": "_xPosOffset", "text": "0,01"}}, {"type": {"field": "_yPosOffset", "text": "-0,02"}},)"
+      R"({"type": {"field": "_zPosOffset", "text": "0,03"}}, {"type": {"field": "_xRotOffset", "text": "1,5"}},)"
+      R"({"type": {"field": "_yRotOffset", "text": "-2,25"}}, {"type": {"field": "_zRotOffset", "text": "0,5"}},)";
+  const size_t steps = text.find("\"steps\": [");
+  if (steps != std::string::npos) text.insert(steps + 10, typed);
+  return text;
+}
+
+void BM_DemoScenarioSixOffsets(benchmark::State& state) {
+  const std::string text = DemoWithSixOffsets();
+  RunWalk(
+      state, "rada-bench-demo-offsets",
+      [&](const fs::path&) { return Scenario::Parse(text, (kVillage / "demo.scenario.json").string(), kVillage); },
+      [](const fs::path&) {});
+}
+BENCHMARK(BM_DemoScenarioSixOffsets)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_GpsOnlyWalk(benchmark::State& state) {
   const std::string text = GpsWalkScenario();
   RunWalk(
-      state, "rada-bench-gps-walk-", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
+      state, "rada-bench-gps-walk", [&](const fs::path& data) { return Scenario::Parse(text, "gps-walk.json", data); },
       [](const fs::path& data) { std::ofstream(data / "store.json") << kSavedAtKoolimaja; });
 }
 BENCHMARK(BM_GpsOnlyWalk)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -48,6 +48,7 @@ struct Measure {
   bool typeOffsets = false;
   int seen = 0;
   long allocations = 0;
+  int fixes = 0;  // GPS fixes delivered in the measured frames
   std::chrono::steady_clock::time_point start;
   double seconds = 0;
 };
@@ -79,12 +80,14 @@ class MeasureStep final : public ScenarioStep {
       gps.DeliverNow();
     }
     if (m_.seen == m_.warmup) {
+      m_.fixes = session.device().location.fixesDelivered();
       m_.allocations = bench::AllocationCount();
       m_.start = std::chrono::steady_clock::now();
     }
     if (m_.seen == m_.warmup + m_.frames) {
       m_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_.start).count();
       m_.allocations = bench::AllocationCount() - m_.allocations;
+      m_.fixes = session.device().location.fixesDelivered() - m_.fixes;
       return true;
     }
     ++m_.seen;
@@ -117,6 +120,10 @@ void RunFrames(benchmark::State& state, const fs::path& scene, Measure shape) {
     options.dataDirectory = data.path();
     ScenarioRunner runner(options, ComponentRegistry::Global());
     runner.Run(scenario);
+    if (m.walk && m.fixes < m.frames) {
+      state.SkipWithError("the GPS did not deliver a fix in every measured frame");
+      break;
+    }
     state.SetIterationTime(m.seconds);
     totalSeconds += m.seconds;
     totalAllocations += static_cast<double>(m.allocations);

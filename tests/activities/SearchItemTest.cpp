@@ -243,17 +243,27 @@ TEST(ViruTalu, BangAfterTheWaitAndTheSearchASecondLater) {
     clip->length = 0.5f;
     bang->clip = clip;
     viru->_waitTime = c.waitTime;
+    // The first frames whose summed frame times reach the wait, and one second more.
     float count = c.waitTime;
+    int bangFrame = 0, searchFrame = 0;
+    for (int frame = 1; searchFrame == 0; ++frame) {
+      count -= kFrame;
+      if (bangFrame == 0) {
+        if (count <= 0) bangFrame = frame;
+      } else if (count <= -1) {
+        searchFrame = frame;
+      }
+    }
     int bangAt = 0, searchAt = 0;
     for (int frame = 1; frame <= 200 && searchAt == 0; ++frame) {
       s.Tick();
-      count -= kFrame;
       if (bangAt == 0 && bang->isPlaying()) bangAt = frame;
       if (searchAt == 0 && search->enabled()) searchAt = frame;
     }
+    EXPECT_EQ(bangAt, bangFrame) << c.waitTime;
+    EXPECT_EQ(searchAt, searchFrame) << c.waitTime;
     EXPECT_NEAR(bangAt, c.bangFrame, 1) << c.waitTime;
     EXPECT_NEAR(searchAt, c.searchFrame, 1) << c.waitTime;
-    EXPECT_GT(searchAt, bangAt);
     EXPECT_FALSE(viru->enabled());
     EXPECT_TRUE(viru->_playedBang);
     // The search counts only once it runs: its spawner goes on in its own first frame.

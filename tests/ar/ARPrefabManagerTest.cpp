@@ -97,8 +97,8 @@ TEST(ARPrefabManagerPlacement, RepeatedPlacementMakesTwoOfEverything) {
   EXPECT_EQ(s.ObjectsNamed("Kass"), 2);
   EXPECT_EQ(s.ObjectsNamed("AR ParentObject"), 2);
   EXPECT_EQ(s.Count("Spawned a Kass"), 2);
-  // Each placement poses and logs its own instance; the first stands as its pass left it.
-  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 2);
+  // Each placement is a whole pass over the tracked instances: one line, then two.
+  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 3);
 }
 
 TEST(ARPrefabManagerPlacement, RecordWithoutTemplateOrAlreadyPlacedIsRefused) {
@@ -148,6 +148,31 @@ TEST(ARPrefabManagerPlacement, ParentTakesCameraPositionAndHeadingOnly) {
   EXPECT_LT(AngleGap(instance->transform().eulerAngles().y, 70), 0.01f);
 }
 
+// The instance's local rotation is the global rotation offset plus the record's plus the
+// anchor's angles; an update of its anchor turns it anew, an update of the marker does not.
+TEST(ARPrefabManagerPlacement, RotationOffsetsAddUpAndAnAnchorUpdateReposes) {
+  ARScene s;
+  s.Start();
+  s.SetOffsets({"", "", "", "", "10", ""});
+  s.Tick();
+  const ARAnchor marker = ARScene::AnchorAt(Vec3(0, 0, 1), Vec3(0, 20, 0));
+  auto added = s.manager->SpawnObject(marker, s.Record(Vec3(0), Vec3(0, 30, 0)), false);
+  ASSERT_TRUE(added);
+  GameObject* instance = s.manager->_trackedObjects.at(added->identifier).instantiatedGo.get();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_LT(AngleGap(instance->transform().localEulerAngles().y, 10 + 30 + 20), 0.01f);
+
+  ARAnchor moved = *added;
+  moved.transform = PoseMatrix(Vec3(0, 0, 1), EulerToQuat(Vec3(0, 50, 0)));
+  s.imageDetection->OnAnchorsUpdated({moved});
+  EXPECT_LT(AngleGap(instance->transform().localEulerAngles().y, 10 + 30 + 50), 0.01f);
+
+  ARAnchor markerMoved = marker;
+  markerMoved.transform = PoseMatrix(Vec3(0, 0, 1), EulerToQuat(Vec3(0, 80, 0)));
+  s.imageDetection->OnAnchorsUpdated({markerMoved});
+  EXPECT_LT(AngleGap(instance->transform().localEulerAngles().y, 10 + 30 + 50), 0.01f);
+}
+
 TEST(ARPrefabManagerPlacement, GlobalOffsetAppliesAtTheNextPassToAll) {
   ARScene s;
   s.Start();
@@ -166,8 +191,8 @@ TEST(ARPrefabManagerPlacement, GlobalOffsetAppliesAtTheNextPassToAll) {
   }
 }
 
-// One pass at most per placement and per batch of anchor updates: a placement poses its own
-// instance, unless the global offsets have changed since the last pass, which then reaches all.
+// One pass per placement and one per batch of anchor updates, each re-posing every tracked
+// instance with the global offsets.
 TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
   const std::string distance = "DISTANCE BETWEEN AR OBJECT AND CAMERA IS ";
   ARScene s;
@@ -178,7 +203,7 @@ TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
     ASSERT_TRUE(a);
     added.push_back(*a);
   }
-  EXPECT_EQ(s.CountStartingWith(distance), 3);
+  EXPECT_EQ(s.CountStartingWith(distance), 1 + 2 + 3);
 
   s.SetOffsets({"", "2", "", "", "", ""});
   s.Tick();

@@ -164,6 +164,22 @@ TEST_F(TourWithAR, StartMarkerStartsTheGameThenIsScanned) {
   EXPECT_EQ(Count("Detected a marker. Gameplay enabled: True"), 1);
 }
 
+// The start marker's own anchor goes on to the station logic after its navigation step: with
+// the new station missing from the station table, that scan raises "No such location".
+TEST_F(TourWithAR, StartMarkerIsHandedToTheStationLogicToo) {
+  ASSERT_FALSE(tour.imageDetection->_canGameStart);
+  std::erase_if(tour.events->_locationMap,
+                [](const LocationAR& e) { return e.location.locationSelection == LocationSelection::Koolimaja; });
+  try {
+    tour.imageDetection->OnAnchorsAdded({ImageAnchor("init", 5)});
+    ADD_FAILURE() << "the start marker was not handed to HandleARMarkerScan";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "No such location");
+  }
+  EXPECT_TRUE(tour.imageDetection->_canGameStart);
+  EXPECT_EQ(tour.nav->currentLocation.locationSelection, LocationSelection::Koolimaja);
+}
+
 TEST_F(TourWithAR, StationPictureHidesTheInfoPanelAndPlacesItsContent) {
   GameObject* info = tour.scene.CreateObject("Info panel");
   tour.imageDetection->_locationInfoCanvas = info;

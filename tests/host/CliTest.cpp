@@ -116,7 +116,7 @@ TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
   const std::vector<Case> cases = {
       {"play --scene /missing/dir", 2, "rada: --scene /missing/dir: the scene folder does not exist\n"},
       {"play --scene /missing/scene.json", 2, "rada: --scene /missing/scene.json: the scene file does not exist\n"},
-      {"foo", 2, "rada: unknown subcommand \"foo\" (subcommands: play, check, calibrate"},
+      {"foo", 2, "rada: unknown subcommand \"foo\" (subcommands: play, shot, check, calibrate)"},
       {play + " --fps abc", 2, "--fps: \"abc\" is not a number"},
       {play + " --fps 0", 2, "--fps: \"0\" is not from 1 to 1000"},
       {play + " --seed x", 2, "--seed: \"x\" is not a number"},

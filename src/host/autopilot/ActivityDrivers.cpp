@@ -12,10 +12,11 @@
 #include "activities/DragAndDropGame.h"
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzlePiece.h"
-#include "activities/SearchItemEnvironment.h"
 #include "activities/ShopGameManager.h"
 #include "host/autopilot/ActivityDriver.h"
 #include "host/autopilot/DialogueDriver.h"
+#include "host/autopilot/LibleDriver.h"
+#include "host/autopilot/SearchDriver.h"
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -176,52 +177,15 @@ class DragAndDropDriver final : public ActivityDriver {
   int tries_ = 0;
 };
 
-// The hidden object: look around while it is searched for, then photograph it or pick it up.
-class SearchItemDriver final : public ActivityDriver {
- public:
-  std::string_view componentType() const override { return "SearchItemEnvironment"; }
-  bool Tick(AutopilotHands& hands, Component& c) override {
-    auto& search = static_cast<SearchItemEnvironment&>(c);
-    if (!c.enabled()) return true;
-    using State = SearchItemEnvironment::GameState;
-    switch (search._state) {
-      case State::Searching:
-      case State::Spawning:
-        // The object is put on a floor in front of the player.
-        if (!floor_) {
-          hands.Floor(true);
-          floor_ = true;
-        }
-        return false;
-      case State::BeforePicture:
-        if (!hands.Do("{\"shutter\": true}")) return false;
-        hands.Note("took a photo");
-        return false;
-      case State::AfterPicture:
-        return true;
-      case State::WaitingForClick: {
-        const GameObject* prefab = search._prefabToBeSpawned.prefab.get();
-        if (prefab == nullptr) return true;
-        if (!hands.Do("{\"tap\": {\"on\": " + json::Quote(prefab->name()) + "}}")) return false;
-        hands.Note("tapped " + prefab->name());
-        return false;
-      }
-    }
-    return false;
-  }
-
- private:
-  bool floor_ = false;
-};
-
 }  // namespace
 
 std::vector<std::unique_ptr<ActivityDriver>> MakeActivityDrivers() {
   std::vector<std::unique_ptr<ActivityDriver>> drivers;
   drivers.push_back(std::make_unique<PortalDriver>());
   drivers.push_back(std::make_unique<DragAndDropDriver>());
-  drivers.push_back(std::make_unique<SearchItemDriver>());
   drivers.push_back(std::make_unique<DialogueDriver>());
+  drivers.push_back(std::make_unique<SearchDriver>());
+  drivers.push_back(std::make_unique<LibleDriver>());
   return drivers;
 }
 

@@ -8,6 +8,7 @@
 #include "host/calibrate/CalibrateCommand.h"
 #include "host/check/CheckCommand.h"
 #include "host/cli/PlayCommand.h"
+#include "host/cli/ShotCommand.h"
 #include "host/cli/Subcommand.h"
 
 namespace rada {
@@ -18,6 +19,7 @@ int RunCli(int argc, char** argv) {
   // Every subcommand: one line here, its options and its run in a file pair of its own.
   const std::vector<Subcommand> subcommands = {
       AddPlayCommand(app),
+      AddShotCommand(app),
   };
   // The tools report their exit code through `toolExit` once they have run.
   int toolExit = -1;

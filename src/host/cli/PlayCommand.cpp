@@ -14,6 +14,7 @@
 #include "host/check/ResumeCheck.h"
 #include "host/check/TourCheck.h"
 #include "host/cli/EndScreenReport.h"
+#include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
@@ -40,6 +41,8 @@ struct PlayArguments {
   int wrong = 0;
   std::string report;
   bool resumeCheck = false;
+  std::string frames;  // folder for the screen as pictures; empty: none
+  double every = 10;   // seconds of simulated time between numbered frames
 };
 
 // The scenario file, or the autopilot's walk through the tour of the scene.
@@ -147,6 +150,11 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  if (args.autopilot && !args.run.scenario.empty()) {
+    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    dropEmptyDataFolder();
+    return kExitBadInput;
+  }
   try {
     Scenario scenario = LoadScenario(args, *run);
     // Names the scenario uses are checked before the first frame, not when their step runs.
@@ -158,6 +166,11 @@ int Play(const PlayArguments& args) {
       return kExitBadInput;
     }
     ScenarioRunner runner(run->options, ComponentRegistry::Global());
+    std::optional<FrameRecorder> frames;
+    if (!args.frames.empty()) {
+      frames.emplace(args.frames, args.every);
+      frames->Attach(runner);
+    }
     std::unique_ptr<RunRecorder> recorder;
     if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
     std::unique_ptr<ResumeCheck> resumes;
@@ -170,6 +183,12 @@ int Play(const PlayArguments& args) {
       runner.onProgress = [&](ScenarioRunner& r) { console.Progress(r); };
     }
     const RunResult result = runner.Run(scenario);
+    if (frames) {
+      frames->Finish(runner);
+      if (!args.quiet) {
+        console.Line("Wrote " + std::to_string(frames->written().size()) + " pictures into " + args.frames);
+      }
+    }
     if (recorder) {
       recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
       recorder->WriteHtml(args.report);
@@ -226,6 +245,12 @@ Subcommand AddPlayCommand(CLI::App& app) {
   play->add_option("--report", args->report, "Write a self-contained HTML report of the run to FILE");
   play->add_flag("--resume-check", args->resumeCheck,
                  "After every save, start a second game from it and compare its station and timer counters");
+  play->add_option("--frames", args->frames,
+                   "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
+                   "each photo and the end screen");
+  play->add_option("--every", args->every, "Seconds of simulated time between numbered frames")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   return Subcommand{play, [args] { return Play(*args); }};
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/loader/ImageDecoder.h"
 #include "host/loader/InputFile.h"
+#include "host/loader/Json.h"
 #include "host/loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
@@ -27,15 +28,7 @@ using json::Value;
 
 namespace {
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string ObjectPath(const GameObject& o) {
   std::string path = o.name();
@@ -1004,6 +997,13 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
 // ---- SceneLoader ----
 
 SceneLoader::SceneLoader(const ComponentRegistry& registry) : registry_(registry) {}
+
+std::shared_ptr<Asset> SceneLoader::FindAsset(std::string_view kind, std::string_view name) const {
+  std::string key;
+  key.append(kind).append(":").append(name);
+  auto it = assets_.find(key);
+  return it == assets_.end() ? nullptr : it->second;
+}
 
 void SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path) {
   std::filesystem::path file = path;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/loader/FieldReader.h"
+#include "host/loader/ImageDecoder.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -29,7 +30,8 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
       registry_(registry),
       frameTime_(1.0f / static_cast<float>(options_.fps > 0 ? options_.fps : 30)),
       device_(MakeDeviceOptions(options_)),
-      loader_(registry) {
+      ownLoader_(registry),
+      loader_(options_.loader != nullptr ? *options_.loader : ownLoader_) {
   framesPerReport_ = options_.fps > 0 ? options_.fps : 30;
   if (!options_.dataDirectory.empty()) {
     std::error_code ec;
@@ -42,6 +44,19 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
     log_.open(options_.logFile, std::ios::binary | std::ios::trunc);
     if (!log_) throw json::InputError(options_.logFile.string() + ": cannot write the log file");
   }
+  // The printed pictures look like their reference pictures (the scene's JPEG text assets).
+  device_.pictureImage = [this](const std::string& name) -> AssetRef<Sprite> {
+    auto cached = pictureImages_.find(name);
+    if (cached != pictureImages_.end()) return cached->second;
+    AssetRef<Sprite> sprite;
+    if (auto bytes = std::dynamic_pointer_cast<TextAsset>(loader_.FindAsset("text", name))) {
+      auto decoded = std::make_shared<Sprite>();
+      std::string error;
+      if (ImageDecoder::Decode(bytes->bytes, *decoded, error)) sprite = decoded;
+    }
+    pictureImages_[name] = sprite;
+    return sprite;
+  };
 }
 
 ScenarioRunner::~ScenarioRunner() {
@@ -128,7 +143,9 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
 void ScenarioRunner::Frame() {
   if (running()) {
     device_.BeforeFrame(*scene_, frameTime_);
+    if (beforeFrame) beforeFrame(*this);
     scene_->Tick(frameTime_);
+    if (afterFrame && running()) afterFrame(*this);
     device_.AfterFrame(*scene_);
   }
   ++frames_;
@@ -149,9 +166,10 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
   stepIndex_ = -1;
   StartApplication(nullptr);
   auto& steps = scenario.steps();
-  for (size_t i = 0; i < steps.size() && !failed_; ++i) {
+  stopped_ = false;
+  for (size_t i = 0; i < steps.size() && !failed_ && !stopped_; ++i) {
     stepIndex_ = static_cast<int>(i);
-    while (!failed_) {
+    while (!failed_ && !stopped_) {
       if (steps[i].step->Tick(*this)) break;
       if (failed_) break;
       Frame();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct RunOptions {
   std::string culture = "et-EE";
   LocalDateTime clock = SimClock::kDefaultStart;  // the phone's local date and time at the start
   double maxTime = 86400;                         // seconds of simulated time; a run still going then fails
+  // A loader to load the scene with, whose cache of decoded pictures and read files outlives
+  // this run (a calibration thread plays many runs); null: the runner's own. Never share one
+  // between threads.
+  SceneLoader* loader = nullptr;
 };
 
 enum class RunResult { Completed, Failed };
@@ -56,6 +61,14 @@ class ScenarioRunner final : public Session {
   std::function<void(ScenarioRunner&)> onProgress;
   // Called with every trace line of the scene (seconds of simulated time, text).
   std::function<void(double, const std::string&)> onTrace;
+  // Called just before and just after every frame of a running application (frames as
+  // pictures ask for the frame before it and write it after).
+  std::function<void(ScenarioRunner&)> beforeFrame;
+  std::function<void(ScenarioRunner&)> afterFrame;
+
+  // Ends the run after the current frame, as if the scenario had no more steps.
+  void Stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
   // Called after every frame, for tools that follow the whole run (the report, the resume check).
   std::function<void(ScenarioRunner&)> onFrame;
   // Called at every application start, once the device is attached and before the scene loads.
@@ -93,7 +106,8 @@ class ScenarioRunner final : public Session {
   const ComponentRegistry& registry_;
   float frameTime_;
   Device device_;
-  SceneLoader loader_;
+  SceneLoader ownLoader_;
+  SceneLoader& loader_;
   std::unique_ptr<Scene> scene_;
   Scenario* scenario_ = nullptr;
   std::filesystem::path directory_;
@@ -101,10 +115,12 @@ class ScenarioRunner final : public Session {
   std::string logBuffer_;  // reused for every line written to the log file
   std::string failure_;
   bool failed_ = false;
+  bool stopped_ = false;
   double sceneStartedAt_ = 0;  // session seconds when the running scene was made
   int64_t frames_ = 0;
   int64_t framesPerReport_ = 30;
   std::string lastStation_;
+  std::map<std::string, AssetRef<Sprite>> pictureImages_;  // decoded printed pictures by name
   int stepIndex_ = -1;
   size_t logMark_ = 0;
 };

@@ -1,0 +1,100 @@
+// The scenario steps of the station activities: the shutter button, the clock, taps and the
+// gallery, on a small scene whose shutter button takes a photo.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/loader/Json.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "support/TempFolder.h"
+
+namespace rada {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ActivityStepsTest : ::testing::Test {
+  static void SetUpTestSuite() { RegisterAllSteps(); }
+
+  fs::path dir;
+
+  void SetUp() override {
+    dir = test::MakeTempFolder("rada-activity-steps-");
+    fs::create_directories(dir / "scene");
+    std::ofstream(dir / "scene" / "scene.json") << R"j({
+      "objects": [
+        {"name": "GameController", "tag": "GameController", "components": [
+          {"type": "ScreenshotHandler", "fields": {"_UI": {"object": "Canvas", "component": "UIController"}}}]},
+        {"name": "Canvas", "tag": "Canvas", "components": [
+          {"type": "UIController", "fields": {"_cameraShutterButton": "Pildista", "_helpButton": "Abi"}}
+        ], "children": [
+          {"name": "Pildista", "components": [
+            {"type": "Button", "fields": {"onClick": ["GameController/ScreenshotHandler.TakeScreenshot()"]}}]},
+          {"name": "Abi", "components": [{"type": "Button"}]}
+        ]}
+      ]})j";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the steps; the failure message, or "" when they ran to their end.
+  std::string Run(const std::string& steps) {
+    RunOptions o;
+    o.scene = dir / "scene";
+    o.dataDirectory = dir / "data";
+    Scenario scenario = Scenario::Parse("{\"steps\": [" + steps + "]}", "t.json", dir);
+    ScenarioRunner runner(o, ComponentRegistry::Global());
+    return runner.Run(scenario) == RunResult::Completed ? "" : runner.failure();
+  }
+};
+
+TEST_F(ActivityStepsTest, FailuresSayWhatWasExpected) {
+  struct Case {
+    const char* steps;
+    const char* message;
+  };
+  const Case cases[] = {
+      // The HUD hides the shutter button when it starts.
+      {R"j({"wait": 0.1}, {"shutter": true})j",
+       "t.json:1:27: step 2 (shutter): the camera shutter button is hidden; there is nothing to photograph yet"},
+      {R"j({"tap": [1080, 10]})j",
+       "t.json:1:12: step 1 (tap): the point [1080, 10] is off the screen of 1080 x 2340 pixels"},
+      {R"j({"wait": 0.1}, {"tap": {"on": "Püstol"}})j",
+       "t.json:1:27: step 2 (tap): no placed content made from \"Püstol\""},
+      {R"j({"expect": {"photos": 1}})j",
+       "t.json:1:12: step 1 (expect): expected 1 photo(s) in the gallery; the gallery is empty"},
+      {R"j({"expect": {"photo": "a.png"}})j",
+       "t.json:1:12: step 1 (expect): expected a photo \"a.png\"; the gallery is empty"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.steps), c.message) << c.steps;
+}
+
+TEST_F(ActivityStepsTest, BadArgumentsAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    const char* steps;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"j({"clock": "2026-02-30T10:00:00"})j", "t.json:1:22: there is no day 2026-02-30"},
+      {R"j({"clock": "tomorrow"})j",
+       "t.json:1:22: expected a local date and time as YYYY-MM-DDTHH:MM:SS, got \"tomorrow\""},
+      {R"j({"tap": [1, 2, 3]})j", "t.json:1:20: expected a screen point [x, y] in pixels, got [1,2,3]"},
+      {R"j({"expect": {"photos": 1.5}})j", "t.json:1:34: expected a number of photos, 0 or more"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Scenario::Parse(std::string("{\"steps\": [") + c.steps + "]}", "t.json", dir);
+      ADD_FAILURE() << "accepted: " << c.steps;
+    } catch (const json::InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.steps;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rada
