@@ -85,16 +85,9 @@ std::optional<ARAnchor> ARPrefabManager::SpawnObject(const ARAnchor& anchor, ARO
   ++_placedKeys[KeyOf(arObject)];
   Debug().Log("Spawned a " + prefab->name());
 
-  // Placing N instances one by one costs N poses, not a pass over all of them each time.
-  _anchors[added.identifier] = added;
-  const Vec3 p = _debugger ? _debugger->positionOffset : Vec3(0);
-  const Vec3 r = _debugger ? _debugger->rotationOffset : Vec3(0);
-  if (_passOffsets != std::pair(p, r)) {
-    ApplyGlobalOffset();
-  } else {
-    PoseInstance(added.identifier, arObject, p, r);
-  }
-  instance->SetActive(true);
+  // Posing the new instance is a whole placement pass: every tracked instance is re-posed and
+  // logs its distance, as on any anchor update.
+  UpdateObjectPosition(added);
   return added;
 }
 
@@ -129,7 +122,6 @@ void ARPrefabManager::UpdateObjectPositions(const std::vector<ARAnchor>& batch) 
 void ARPrefabManager::ApplyGlobalOffset() {
   const Vec3 p = _debugger ? _debugger->positionOffset : Vec3(0);
   const Vec3 r = _debugger ? _debugger->rotationOffset : Vec3(0);
-  _passOffsets = std::pair(p, r);
   for (const auto& [id, record] : _trackedObjects) PoseInstance(id, record, p, r);
 }
 

@@ -93,10 +93,6 @@ class ARPrefabManager : public Component {
   std::vector<ARObject> _alreadyInstantiatedObjects;
   std::map<ARGuid, ARAnchor> _anchors;
   std::map<RecordKey, int> _placedKeys;  // how many stored records have each key
-  // The global tuning offsets of the last pass. A placement poses only its own instance while
-  // they are unchanged (the others stand as that pass left them), and runs the whole pass once
-  // they have changed, so that a new offset reaches every instance at once.
-  std::optional<std::pair<Vec3, Vec3>> _passOffsets;
 };
 
 }  // namespace rada

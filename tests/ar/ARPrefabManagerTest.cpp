@@ -97,8 +97,8 @@ TEST(ARPrefabManagerPlacement, RepeatedPlacementMakesTwoOfEverything) {
   EXPECT_EQ(s.ObjectsNamed("Kass"), 2);
   EXPECT_EQ(s.ObjectsNamed("AR ParentObject"), 2);
   EXPECT_EQ(s.Count("Spawned a Kass"), 2);
-  // Each placement poses and logs its own instance; the first stands as its pass left it.
-  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 2);
+  // Each placement is a whole pass over the tracked instances: one line, then two.
+  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 3);
 }
 
 TEST(ARPrefabManagerPlacement, RecordWithoutTemplateOrAlreadyPlacedIsRefused) {
@@ -191,8 +191,8 @@ TEST(ARPrefabManagerPlacement, GlobalOffsetAppliesAtTheNextPassToAll) {
   }
 }
 
-// One pass at most per placement and per batch of anchor updates: a placement poses its own
-// instance, unless the global offsets have changed since the last pass, which then reaches all.
+// One pass per placement and one per batch of anchor updates, each re-posing every tracked
+// instance with the global offsets.
 TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
   const std::string distance = "DISTANCE BETWEEN AR OBJECT AND CAMERA IS ";
   ARScene s;
@@ -203,7 +203,7 @@ TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
     ASSERT_TRUE(a);
     added.push_back(*a);
   }
-  EXPECT_EQ(s.CountStartingWith(distance), 3);
+  EXPECT_EQ(s.CountStartingWith(distance), 1 + 2 + 3);
 
   s.SetOffsets({"", "2", "", "", "", ""});
   s.Tick();

@@ -127,8 +127,7 @@ void FrameRecorder::AfterFrame(ScenarioRunner& runner) {
   if (content > contentShown_) contentDue_ = true;
   contentShown_ = content;
   if (!endSeen_) {
-    std::vector<std::string> lines;
-    if (ReadEndScreen(runner.scene(), lines)) {
+    if (ReadEndScreen(runner.scene())) {
       endSeen_ = true;
       endAt_ = runner.time() + kEndScreenSettle;
     }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <sstream>
 
+#include "host/loader/InputFile.h"
+
 namespace rada::json {
 
 std::string Position::Where() const {
@@ -696,14 +698,10 @@ class Parser {
 Value Parse(std::string_view text, std::string file) { return Parser(text, std::move(file)).Document(); }
 
 Value ParseFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw InputError(path + ": is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot read the file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw InputError(path + ": cannot read the file");
-  return Parse(ss.str(), path);
+  std::string text;
+  const std::string failed = ReadInputFile(path, kSceneFileLimit, text);
+  if (!failed.empty()) throw InputError(path + ": " + failed);
+  return Parse(text, path);
 }
 
 }  // namespace rada::json

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <sstream>
+
 #include "host/loader/FieldReader.h"
 #include "host/loader/ImageDecoder.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -91,6 +93,13 @@ void ScenarioRunner::WriteLog(const LogLine& line) {
   }
   logBuffer_ += '\n';
   log_.write(logBuffer_.data(), static_cast<std::streamsize>(logBuffer_.size()));
+  CheckLogWritten();
+}
+
+void ScenarioRunner::CheckLogWritten() {
+  if (!log_.is_open() || log_.good() || failed_) return;
+  failed_ = true;
+  failure_ = options_.logFile.string() + ": cannot write the log file";
 }
 
 void ScenarioRunner::QuitApplication() {
@@ -98,6 +107,7 @@ void ScenarioRunner::QuitApplication() {
   scene_->Quit();
   device_.OnQuit();
   if (log_.is_open()) log_.flush();
+  CheckLogWritten();
 }
 
 void ScenarioRunner::StartApplication(const json::Value* overrides) {
@@ -140,6 +150,11 @@ void ScenarioRunner::Frame() {
   ++frames_;
   if (onFrame) onFrame(*this);
   if (onProgress && frames_ % framesPerReport_ == 0) onProgress(*this);
+  if (time() > options_.maxTime) {
+    std::ostringstream limit;
+    limit << options_.maxTime;
+    Fail("the run is still going after its limit of " + limit.str() + " s of simulated time (--max-time)");
+  }
 }
 
 RunResult ScenarioRunner::Run(Scenario& scenario) {
@@ -160,6 +175,7 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
     }
   }
   if (log_.is_open()) log_.flush();
+  CheckLogWritten();
   if (onProgress) onProgress(*this);
   return failed_ ? RunResult::Failed : RunResult::Completed;
 }

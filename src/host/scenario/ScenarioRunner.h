@@ -37,6 +37,7 @@ struct RunOptions {
   uint64_t seed = 1;
   std::string culture = "et-EE";
   LocalDateTime clock = SimClock::kDefaultStart;  // the phone's local date and time at the start
+  double maxTime = 86400;                         // seconds of simulated time; a run still going then fails
 };
 
 enum class RunResult { Completed, Failed };
@@ -47,7 +48,8 @@ class ScenarioRunner final : public Session {
   ScenarioRunner(RunOptions options, const ComponentRegistry& registry);
   ~ScenarioRunner() override;
 
-  // Runs every step. Bad input (the scene, a scene-data change) throws json::InputError.
+  // Runs every step. A run still going after maxTime seconds of simulated time fails, as does
+  // one whose log file cannot be written. Bad input (the scene, a scene-data change) throws json::InputError.
   RunResult Run(Scenario& scenario);
   // "FILE:LINE:COL: step N (name): what was expected, what was seen"
   const std::string& failure() const { return failure_; }
@@ -93,6 +95,8 @@ class ScenarioRunner final : public Session {
  private:
   void Frame();
   void WriteLog(const LogLine& line);
+  // A log line that did not make it to the file ends the run: a log with holes misleads.
+  void CheckLogWritten();
 
   RunOptions options_;
   const ComponentRegistry& registry_;
