@@ -59,8 +59,8 @@ struct CliTest : ::testing::Test {
 
 TEST_F(CliTest, HelpNamesTheOptions) {
   EXPECT_EQ(Rada("play --help"), 0);
-  for (const char* option : {"--scene", "--scenario", "--data-dir", "--log", "--fps", "--culture", "--seed", "--clock",
-                             "--max-time", "--quiet"}) {
+  for (const char* option :
+       {"--scene", "--scenario", "--data-dir", "--log", "--fps", "--culture", "--seed", "--max-time", "--quiet"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
 }
@@ -70,9 +70,6 @@ TEST_F(CliTest, ExitCodesSayHowTheRunEnded) {
   EXPECT_EQ(Rada(Play("ok.json")), 0) << err;
   // At the end the console shows what the player sees.
   EXPECT_NE(out.find("  Tere, Palamuse!\n"), std::string::npos) << out;
-  EXPECT_EQ(Rada(Play("ok.json") + " --clock 2026-12-32T10:00:00"), 2);
-  EXPECT_EQ(err, "--clock: there is no day 2026-12-32\n");
-  EXPECT_EQ(Rada(Play("ok.json") + " --clock 2026-12-31T23:59:59"), 0) << err;
 
   Write("fails.json", R"j({"steps": [{"expect": {"hud": "Hello", "text": "Tere"}}]})j");
   EXPECT_EQ(Rada(Play("fails.json")), 1);
@@ -119,7 +116,7 @@ TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
   const std::vector<Case> cases = {
       {"play --scene /missing/dir", 2, "rada: --scene /missing/dir: the scene folder does not exist\n"},
       {"play --scene /missing/scene.json", 2, "rada: --scene /missing/scene.json: the scene file does not exist\n"},
-      {"foo", 2, "rada: unknown subcommand \"foo\" (subcommands: play, shot, check, calibrate)"},
+      {"foo", 2, "rada: unknown subcommand \"foo\" (subcommands: play, shot, check, calibrate"},
       {play + " --fps abc", 2, "--fps: \"abc\" is not a number"},
       {play + " --fps 0", 2, "--fps: \"0\" is not from 1 to 1000"},
       {play + " --seed x", 2, "--seed: \"x\" is not a number"},

@@ -247,7 +247,7 @@ Subcommand AddPlayCommand(CLI::App& app) {
                  "After every save, start a second game from it and compare its station and timer counters");
   play->add_option("--frames", args->frames,
                    "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
-                   "each photo and the end screen");
+                   "held picture, placed content, photo and the end screen");
   play->add_option("--every", args->every, "Seconds of simulated time between numbered frames")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
