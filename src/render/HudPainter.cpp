@@ -117,7 +117,8 @@ void HudPainter::PaintText(cairo_t* cr, PangoLayout* layout, const GameObject& o
     y = -logical.height / 2.0;
   }
   pango_cairo_update_layout(cr, layout);
-  if (const Outline* outline = object.GetComponent<Outline>(); outline != nullptr && outline->enabled()) {
+  // A text without a rectangle of its own gets its outline round its letters.
+  if (const Outline* outline = object.GetComponent<Outline>(); !boxed && outline != nullptr && outline->enabled()) {
     SetColour(cr, outline->effectColor, alpha);
     const double dx = outline->effectDistance.x, dy = -outline->effectDistance.y;
     for (auto [ox, oy] : {std::pair{dx, dy}, std::pair{-dx, dy}, std::pair{dx, -dy}, std::pair{-dx, -dy}}) {
@@ -168,13 +169,6 @@ void HudPainter::PaintObject(cairo_t* cr, PangoLayout* layout, const GameObject&
         SetColour(cr, image->color, alpha);
         cairo_fill(cr);
       }
-      if (outline != nullptr && outline->enabled()) {
-        const double w = std::max(std::abs(outline->effectDistance.x), std::abs(outline->effectDistance.y));
-        cairo_rectangle(cr, r.x - w / 2, r.y - w / 2, r.width + w, r.height + w);
-        cairo_set_line_width(cr, std::max(w, 1.0));
-        SetColour(cr, outline->effectColor, alpha);
-        cairo_stroke(cr);
-      }
     } else if (button != nullptr && boxed) {
       // A button without a picture of its own: a plain rounded key.
       RoundedRect(cr, r, 18);
@@ -183,6 +177,15 @@ void HudPainter::PaintObject(cairo_t* cr, PangoLayout* layout, const GameObject&
       cairo_fill_preserve(cr);
       cairo_set_line_width(cr, 3);
       cairo_set_source_rgba(cr, 0.16, 0.35, 0.65, Clamp01(alpha));
+      cairo_stroke(cr);
+    }
+    // An outline frames the element's rectangle in its effect colour (a puzzle slot turns red
+    // for a wrong answer), as thick as its effect distance.
+    if (outline != nullptr && outline->enabled() && boxed) {
+      const double w = std::max({std::abs(outline->effectDistance.x), std::abs(outline->effectDistance.y), 1.0f});
+      cairo_rectangle(cr, r.x - w / 2, r.y - w / 2, r.width + w, r.height + w);
+      cairo_set_line_width(cr, w);
+      SetColour(cr, outline->effectColor, alpha);
       cairo_stroke(cr);
     }
     if (slider != nullptr && slider->enabled() && boxed) {

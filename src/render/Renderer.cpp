@@ -1,5 +1,7 @@
 #include "render/Renderer.h"
 
+#include <cstring>
+
 #include "platform/scene/Scene.h"
 
 namespace rada {
@@ -58,6 +60,17 @@ bool Renderer::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& er
   for (int r = 0; r < rect.height; ++r) {
     const auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + r) * stride) + rect.x;
     uint8_t* dst = out.pixels.data() + static_cast<size_t>(r) * rect.width * 4;
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < rect.width; ++x) all &= src[x];
+    if ((all >> 24) == 0xFF) {
+      // An opaque row (the camera view lies under everything): only red and blue swap places.
+      for (int x = 0; x < rect.width; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t rgba = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        std::memcpy(dst + static_cast<size_t>(x) * 4, &rgba, 4);
+      }
+      continue;
+    }
     for (int x = 0; x < rect.width; ++x) {
       const uint32_t p = src[x];
       const uint32_t a = p >> 24;

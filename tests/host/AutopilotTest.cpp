@@ -207,6 +207,27 @@ TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
   EXPECT_EQ(doc["score"]["max"].get<double>(), best);
 }
 
+TEST(Calibrate, BatchJobsMergeIntoTheWholeCalibration) {
+  const fs::path dir = test::MakeTempFolder("rada-merge-");
+  auto rada = [&](const std::string& args) {
+    const std::string cmd =
+        std::string(RADA_BINARY) + " calibrate " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  };
+  auto file = [&](const char* name) { return (dir / name).string(); };
+  ASSERT_EQ(rada("--runs 2 --seed 1 --json " + file("a.json")), 0) << Read(dir / "out.txt");
+  ASSERT_EQ(rada("--runs 2 --seed 3 --json " + file("b.json")), 0) << Read(dir / "out.txt");
+  ASSERT_EQ(rada("--runs 4 --seed 1 --jobs 2 --json " + file("all.json")), 0) << Read(dir / "out.txt");
+  ASSERT_EQ(rada("--merge " + file("b.json") + " " + file("a.json") + " --json " + file("merged.json")), 0)
+      << Read(dir / "out.txt");
+  EXPECT_EQ(Read(dir / "merged.json"), Read(dir / "all.json"));
+  EXPECT_NE(Read(dir / "out.txt").find("4 runs, 4 finished\n"), std::string::npos) << Read(dir / "out.txt");
+  std::ofstream(dir / "bad.json") << "{\"runs\": 1}";
+  EXPECT_EQ(rada("--merge " + file("bad.json")), 2);
+  EXPECT_NE(Read(dir / "out.txt").find("bad.json: not a calibration file written by --json"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST(Calibrate, PercentilesAreNearestRank) {
   const std::vector<double> v{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   EXPECT_EQ(Percentile(v, 0), 1);

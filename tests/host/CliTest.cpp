@@ -59,8 +59,8 @@ struct CliTest : ::testing::Test {
 
 TEST_F(CliTest, HelpNamesTheOptions) {
   EXPECT_EQ(Rada("play --help"), 0);
-  for (const char* option : {"--scene", "--scenario", "--data-dir", "--log", "--fps", "--culture", "--seed", "--clock",
-                             "--max-time", "--quiet"}) {
+  for (const char* option :
+       {"--scene", "--scenario", "--data-dir", "--log", "--fps", "--culture", "--seed", "--max-time", "--quiet"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
 }
@@ -70,9 +70,6 @@ TEST_F(CliTest, ExitCodesSayHowTheRunEnded) {
   EXPECT_EQ(Rada(Play("ok.json")), 0) << err;
   // At the end the console shows what the player sees.
   EXPECT_NE(out.find("  Tere, Palamuse!\n"), std::string::npos) << out;
-  EXPECT_EQ(Rada(Play("ok.json") + " --clock 2026-12-32T10:00:00"), 2);
-  EXPECT_EQ(err, "--clock: there is no day 2026-12-32\n");
-  EXPECT_EQ(Rada(Play("ok.json") + " --clock 2026-12-31T23:59:59"), 0) << err;
 
   Write("fails.json", R"j({"steps": [{"expect": {"hud": "Hello", "text": "Tere"}}]})j");
   EXPECT_EQ(Rada(Play("fails.json")), 1);

@@ -279,3 +279,23 @@ TEST_F(RendererTest, ReadPixelsCountsRowsUpFromTheBottom) {
 
 }  // namespace
 }  // namespace rada
+
+namespace rada {
+namespace {
+
+TEST_F(RendererTest, OutlineFramesTheRectangleInItsColour) {
+  auto* outline = panel->AddComponent<Outline>();
+  outline->effectDistance = Vec2(6, -6);
+  for (Vec4 colour : {Vec4(1, 0, 0, 1), Vec4(0, 1, 0, 1)}) {
+    outline->effectColor = colour;
+    Draw();
+    const Rgb expected{static_cast<int>(colour.r * 255), static_cast<int>(colour.g * 255), 0};
+    // The frame lies just outside the panel: its left edge is x 140, its top edge y 970 from the top.
+    EXPECT_TRUE(Near(At(137, 1170), expected));
+    EXPECT_TRUE(Near(At(540, 967), expected));
+    EXPECT_TRUE(Near(At(160, 1000), kPanel));
+  }
+}
+
+}  // namespace
+}  // namespace rada

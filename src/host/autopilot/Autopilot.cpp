@@ -291,8 +291,9 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
       }
     }
     // Content made directly from the station's template, without an anchor.
-    const GameObject* prefab =
-        events_->_locationMap[static_cast<size_t>(route_->currentLocationIndex - 1)].arObject.prefab.get();
+    const int index = route_->currentLocationIndex - 1;
+    if (index < 0 || index >= stations()) return roots;
+    const GameObject* prefab = events_->_locationMap[static_cast<size_t>(index)].arObject.prefab.get();
     if (prefab != nullptr) {
       for (const auto& o : session_->scene().objects()) {
         if (o->parent() == nullptr && o->activeInHierarchy() && o->name() == prefab->name() &&

@@ -144,10 +144,9 @@ void FrameRecorder::Finish(ScenarioRunner& runner) {
 void FrameRecorder::Write(ScenarioRunner& runner, const std::string& name) {
   const Renderer* renderer = runner.device().capture.renderer();
   if (renderer == nullptr || !renderer->rendered()) return;
-  RgbaImage frame;
-  renderer->ReadFrame(frame);
+  renderer->ReadFrame(frame_);
   std::string error;
-  if (!runner.device().capture.EncodeToPNG(frame, png_, error)) {
+  if (!runner.device().capture.EncodeToPNG(frame_, png_, error)) {
     throw json::InputError(name + ".png: " + error);
   }
   const std::filesystem::path path = directory_ / (name + ".png");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/Capture.h"
+
 namespace rada {
 
 class ScenarioRunner;
@@ -56,7 +58,8 @@ class FrameRecorder {
   bool endWritten_ = false;
   double endAt_ = 0;  // when to write the end screen
   std::vector<std::filesystem::path> written_;
-  std::vector<uint8_t> png_;  // reused for every file
+  RgbaImage frame_;  // reused for every file
+  std::vector<uint8_t> png_;
 };
 
 }  // namespace rada

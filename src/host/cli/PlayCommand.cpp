@@ -150,6 +150,11 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  if (args.autopilot && !args.run.scenario.empty()) {
+    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    dropEmptyDataFolder();
+    return kExitBadInput;
+  }
   try {
     Scenario scenario = LoadScenario(args, *run);
     // Names the scenario uses are checked before the first frame, not when their step runs.
@@ -242,7 +247,7 @@ Subcommand AddPlayCommand(CLI::App& app) {
                  "After every save, start a second game from it and compare its station and timer counters");
   play->add_option("--frames", args->frames,
                    "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
-                   "each photo and the end screen");
+                   "held picture, placed content, photo and the end screen");
   play->add_option("--every", args->every, "Seconds of simulated time between numbered frames")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();

@@ -1,14 +1,16 @@
 #include "host/cli/ShotCommand.h"
 
 #include <fmt/format.h>
-#include <stdlib.h>
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
@@ -23,55 +25,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A data folder of its own for one shot, so no save file of another run is resumed.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rada-shot-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw json::InputError("cannot make a temporary data folder");
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+struct ShotArguments {
+  RunArguments run;
+  double at = 0;  // seconds of simulated time
+  std::string out;
 };
 
-}  // namespace
-
-Subcommand AddShotCommand(CLI::App& app) {
-  auto shared = std::make_shared<ShotArgs>();
-  ShotArgs& args = *shared;
-  CLI::App* shot = app.add_subcommand("shot", "Play a scenario up to a moment and draw that frame as a PNG file");
-  shot->add_option("--scene", args.scene, "Scene folder (with scene.json) or scene file")->required();
-  shot->add_option("--scenario", args.scenario, "Scenario file")->required();
-  shot->add_option("--at", args.at, "Seconds of simulated time at which the frame is drawn")
-      ->required()
-      ->check(CLI::NonNegativeNumber);
-  shot->add_option("OUT", args.out, "The PNG file to write")->required();
-  shot->add_option("--data-dir", args.dataDir, "Persistent data folder; default: a fresh folder, removed afterwards");
-  shot->add_option("--fps", args.fps, "Frames per second of simulated time (1 to 1000)")
-      ->check(CLI::Range(1, 1000))
-      ->capture_default_str();
-  return Subcommand{shot, [shared] { return RunShot(*shared); }};
-}
-
-int RunShot(const ShotArgs& args) {
+int Shot(const ShotArguments& args) {
   RegisterAllComponents();
   RegisterAllSteps();
+  std::optional<ResolvedRun> run;
   try {
-    std::optional<TemporaryFolder> temporary;
-    if (args.dataDir.empty()) temporary.emplace();
-    RunOptions options;
-    options.scene = args.scene;
-    options.dataDirectory = temporary ? temporary->path() : fs::path(args.dataDir);
-    options.fps = args.fps;
-    Scenario scenario = Scenario::LoadFile(args.scenario);
-    ScenarioRunner runner(options, ComponentRegistry::Global());
+    run = ResolveRun(args.run);
+  } catch (const UsageError& e) {
+    std::cerr << e.what() << '\n';
+    return kExitBadInput;
+  }
+  // A data folder made for this one picture goes with it.
+  struct DropFresh {
+    const ResolvedRun& run;
+    ~DropFresh() {
+      std::error_code ec;
+      if (run.freshDataDirectory) fs::remove_all(run.options.dataDirectory, ec);
+    }
+  } dropFresh{*run};
+  try {
+    Scenario scenario = Scenario::LoadFile(run->scenarioFile);
+    ScenarioRunner runner(run->options, ComponentRegistry::Global());
     bool drawn = false;
     runner.beforeFrame = [&](ScenarioRunner& r) {
       if (r.time() + r.frameTime() + 1e-9 >= args.at) r.device().capture.RequestFrame();
@@ -119,6 +99,19 @@ int RunShot(const ShotArgs& args) {
     std::cerr << "rada: the run stopped: " << e.what() << '\n';
     return kExitBadInput;
   }
+}
+
+}  // namespace
+
+Subcommand AddShotCommand(CLI::App& app) {
+  auto args = std::make_shared<ShotArguments>();
+  CLI::App* shot = app.add_subcommand("shot", "Play a scenario up to a moment and draw that frame as a PNG file");
+  AddRunOptions(*shot, args->run);
+  shot->add_option("--at", args->at, "Seconds of simulated time at which the frame is drawn")
+      ->required()
+      ->check(CLI::NonNegativeNumber);
+  shot->add_option("OUT", args->out, "The PNG file to write")->required();
+  return Subcommand{shot, [args] { return Shot(*args); }};
 }
 
 }  // namespace rada

@@ -339,7 +339,11 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
     }
     // Segments join: the next one starts where this one ended.
     if (j < track_.size()) pts += fmt::format(" {:.1f},{:.1f}", X(track_[j].lon), Y(track_[j].lat));
-    if (j == i + 1 && j >= track_.size()) pts += " " + pts;
+    // A state held while standing still (at a station, in a game) is a dot where the player stood.
+    if (j == i + 1) {
+      h += fmt::format("<circle class=\"track-stop {}\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n",
+                       track_[i].state, X(track_[i].lon), Y(track_[i].lat), StateColour(track_[i].state));
+    }
     h += fmt::format("<polyline class=\"track {}\" data-state=\"{}\" stroke=\"{}\" points=\"{}\"/>\n", track_[i].state,
                      track_[i].state, StateColour(track_[i].state), pts);
     i = j;
@@ -366,8 +370,8 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
         X(lon), Y(lat), std::max(2.0, kArrivalRadius * scale));
     h += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"13\" font-weight=\"bold\">{} {}</text>\n", X(lon) + 8,
                      Y(lat) - 6, i + 1, Escape(s.name));
-    // A station never reached shows how near the walk came.
-    if (s.arrivedAt < 0 && s.nearest < 1e299) {
+    // A station the walk headed for but never reached shows how near the walk came.
+    if (s.arrivedAt < 0 && s.nearest < 1e299 && static_cast<int>(i) <= current_) {
       h += fmt::format(
           "<line class=\"nearest\" x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" "
           "stroke=\"#b00020\" stroke-dasharray=\"3 3\"/>\n",

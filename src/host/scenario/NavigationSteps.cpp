@@ -13,6 +13,7 @@
 
 #include "host/device/Device.h"
 #include "host/device/Gpx.h"
+#include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -31,15 +32,7 @@ constexpr double kMinSpeed = 0.1;      // metres per second; below this a walk w
 constexpr double kMaxSpeed = 1000;     // metres per second; beyond this a "walk" is a typo
 constexpr double kMaxLeg = 100000;     // metres; a longer walk leg is a mistyped or swapped point
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string Number(double d) {
   std::ostringstream out;
