@@ -14,11 +14,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The demo scenario walks the tour from its start, so it plays on a data folder of its own, fresh
-# each time: a save left by an earlier, interrupted run would resume in the middle of the route.
+# Without --data-dir the demo plays on a fresh data folder of its own (printed at the start), so a
+# save left by an earlier, interrupted run cannot resume in the middle of the route.
 play: build
-	@rm -rf $(BUILD)/play-data
-	@$(BUILD)/rada play --data-dir $(BUILD)/play-data
+	@$(BUILD)/rada play
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/Scene.h"
 #include "render/PngEncoder.h"
+#include "render/Renderer.h"
 
 namespace rada {
 namespace {
@@ -85,16 +87,30 @@ Reference MeasureLibpng(const std::vector<uint8_t>& px) {
   return r;
 }
 
+// The renderer's own camera view: sky and grass with the sensor grain, no HUD.
+std::vector<uint8_t> RenderedCameraView() {
+  Scene scene;
+  scene.FinishLoading();
+  Renderer renderer;
+  CameraView view;
+  view.rotation = EulerToQuat(Vec3(10, 0, 0));
+  renderer.Render(scene, view);
+  RgbaImage frame;
+  renderer.ReadFrame(frame);
+  return frame.pixels;
+}
+
+const char* const kNames[] = {"camera-like", "flat HUD", "rendered camera view"};
+
 const std::vector<uint8_t>& Picture(int which) {
-  static const std::vector<uint8_t> camera = CameraLike();
-  static const std::vector<uint8_t> hud = FlatHud();
-  return which == 0 ? camera : hud;
+  static const std::vector<uint8_t> pictures[] = {CameraLike(), FlatHud(), RenderedCameraView()};
+  return pictures[which];
 }
 
 const Reference& LibpngReference(int which) {
-  static const Reference camera = MeasureLibpng(Picture(0));
-  static const Reference hud = MeasureLibpng(Picture(1));
-  return which == 0 ? camera : hud;
+  static const Reference references[] = {MeasureLibpng(Picture(0)), MeasureLibpng(Picture(1)),
+                                         MeasureLibpng(Picture(2))};
+  return references[which];
 }
 
 void BM_PngFast(benchmark::State& state) {
@@ -118,14 +134,16 @@ void BM_PngFast(benchmark::State& state) {
   state.counters["speedup"] = ref.seconds / perFrame;
   state.counters["libpng_ms"] = ref.seconds * 1000;
   state.counters["libpng_bytes"] = static_cast<double>(ref.bytes);
-  state.SetLabel(which == 0 ? "camera-like" : "flat HUD");
+  state.SetLabel(kNames[which]);
 }
-// (picture: 0 camera-like, 1 flat HUD; threads)
+// (picture: 0 camera-like, 1 flat HUD, 2 the renderer's camera view; threads)
 BENCHMARK(BM_PngFast)
     ->Args({0, 1})
     ->Args({0, 2})
     ->Args({1, 1})
     ->Args({1, 2})
+    ->Args({2, 1})
+    ->Args({2, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -134,9 +152,9 @@ void BM_PngLibpngDefault(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) bytes = EncodeLibpng(px).size();
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.SetLabel(state.range(0) == 0 ? "camera-like" : "flat HUD");
+  state.SetLabel(kNames[state.range(0)]);
 }
-BENCHMARK(BM_PngLibpngDefault)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PngLibpngDefault)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace rada

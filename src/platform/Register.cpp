@@ -5,6 +5,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ContentSprite.h"
 #include "platform/ui/UI.h"
 
 namespace rada {
@@ -19,6 +20,7 @@ void RegisterPlatformComponents(ComponentRegistry& r) {
   r.Add<Button>("Button").Operation<&Button::Press>("Press");
   r.Add<ScrollRect>("ScrollRect");
   r.Add<Camera>("Camera");
+  r.Add<ContentSprite>("ContentSprite");
   r.Add<Animation>("Animation")
       .Operation<static_cast<void (Animation::*)()>(&Animation::Play)>("Play")
       .Operation<static_cast<void (Animation::*)(std::string, float)>(&Animation::CrossFade)>("CrossFade")

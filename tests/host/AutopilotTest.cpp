@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ std::string Read(const fs::path& p) {
 struct Played {
   RunResult result;
   std::string failure;
-  std::vector<std::string> endScreen;
+  std::optional<EndScreenReport> endScreen;
   std::string log;
 };
 
@@ -59,7 +60,7 @@ Played Play(const std::string& scenarioText, uint64_t seed = 1) {
     ScenarioRunner runner(options, ComponentRegistry::Global());
     p.result = runner.Run(scenario);
     p.failure = runner.failure();
-    if (runner.running()) ReadEndScreen(runner.scene(), p.endScreen);
+    if (runner.running()) p.endScreen = ReadEndScreen(runner.scene());
   }
   p.log = Read(data / "run.log");
   // The data folder is named in the log; runs in other folders are the same runs.
@@ -74,7 +75,9 @@ std::string Autopilot(const AutopilotOptions& o = {}) { return AutopilotScenario
 TEST(Autopilot, FinishesTheDemoTourAndRepeatsForASeed) {
   const Played a = Play(Autopilot(), 7);
   ASSERT_EQ(a.result, RunResult::Completed) << a.failure;
-  ASSERT_EQ(a.endScreen.size(), 6u);
+  ASSERT_TRUE(a.endScreen.has_value());
+  ASSERT_EQ(a.endScreen->texts.size(), 2u);
+  EXPECT_EQ(a.endScreen->aspects.size(), 4u);
   // Every station was reached and its activity played to its end: no skip cost points.
   for (const char* station : {"Koolimaja", "Pastoraat", "Kirikuaed", "Apteek", "Pagariäri", "Tuvikese_pood",
                               "Palamuse_jahuveski", "Viru_veski", "Möldre_Talu", "Õpetaja_Lauri_tuba"}) {
@@ -83,7 +86,7 @@ TEST(Autopilot, FinishesTheDemoTourAndRepeatsForASeed) {
   }
   EXPECT_EQ(a.log.find("Skipping location"), std::string::npos);
   EXPECT_NE(a.log.find("User ended the game"), std::string::npos);
-  EXPECT_NE(a.endScreen[0], "Sinus peitub 1% Tootsi!");
+  EXPECT_NE(a.endScreen->texts[0], "Sinus peitub 1% Tootsi!");
 
   const Played again = Play(Autopilot(), 7);
   EXPECT_EQ(again.log, a.log) << "the same seed plays the same run";
@@ -107,7 +110,8 @@ TEST(Autopilot, PlaysASmallTourAndSkipsWhatNoDriverPlays) {
   EXPECT_NE(p.log.find("Reached destination Pastoraat\n"), std::string::npos);
   EXPECT_NE(p.log.find("Reached destination Möldre_Talu\n"), std::string::npos);
   EXPECT_EQ(p.log.find("Reached destination Koolimaja"), std::string::npos);
-  ASSERT_EQ(p.endScreen.size(), 6u);
+  ASSERT_TRUE(p.endScreen.has_value());
+  EXPECT_EQ(p.endScreen->aspects.size(), 4u);
   // The figure's station is skipped; the board is played, right at the third try.
   auto count = [&](const std::string& text) {
     size_t n = 0;
@@ -148,7 +152,7 @@ TEST(Autopilot, BadArgumentsAreNamedWithTheirPlace) {
   EXPECT_FALSE(ParseSpeedRange("0..1", lo, hi, error));
 }
 
-// The end screen's aspect line of `action` in a console's output: "NavigatingSlow: 50 OUT OF 50, took 950.1s".
+// The score breakdown's line of `action` in a console's output: "NavigatingSlow: 50 of 50 points (950.100 s)".
 std::string AspectLine(const std::string& out, const std::string& action) {
   const size_t at = out.find("  " + action + ": ");
   if (at == std::string::npos) return "";
@@ -193,8 +197,8 @@ TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
     EXPECT_NE(console.find("Sinus peitub " + std::to_string(r.score) + "% Tootsi!"), std::string::npos) << r.seed;
     for (size_t a = 0; a < four.targets.size(); ++a) {
       const std::string line = AspectLine(console, four.targets[a].action);
-      const std::string want = four.targets[a].action + ": " + std::to_string(r.points[a]) + " OUT OF " +
-                               std::to_string(four.targets[a].totalPoints) + ", took ";
+      const std::string want = four.targets[a].action + ": " + std::to_string(r.points[a]) + " of " +
+                               std::to_string(four.targets[a].totalPoints) + " points (";
       ASSERT_EQ(line.rfind(want, 0), 0u) << line << " / " << want << "\n" << console;
       EXPECT_NEAR(std::stod(line.substr(want.size())), r.times[a], 1e-3) << line;
     }

@@ -1,6 +1,10 @@
 // The `rada play` command as a user runs it: exit codes, messages, the log file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,7 +60,7 @@ struct CliTest : ::testing::Test {
 TEST_F(CliTest, HelpNamesTheOptions) {
   EXPECT_EQ(Rada("play --help"), 0);
   for (const char* option :
-       {"--scene", "--scenario", "--data-dir", "--log", "--fps", "--culture", "--seed", "--quiet"}) {
+       {"--scene", "--scenario", "--data-dir", "--log", "--fps", "--culture", "--seed", "--max-time", "--quiet"}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
 }
@@ -98,6 +102,105 @@ TEST_F(CliTest, QuietPrintsNothingAndTheLogKeepsEveryLine) {
   EXPECT_EQ(err, "");
   // The press arrives in the first frame, 1/60 s into the run.
   EXPECT_EQ(Read(dir / "log.txt"), "0.017\tI\tChanging Timer state to InGame\n");
+}
+
+// Mistyped command lines: each says what is wrong in the words the user typed.
+TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
+  Write("ok.json", R"j({"steps": [{"wait": 1}]})j");
+  struct Case {
+    std::string args;
+    int exit;
+    std::string err;  // what stderr holds
+  };
+  const std::string play = Play("ok.json");
+  const std::vector<Case> cases = {
+      {"play --scene /missing/dir", 2, "rada: --scene /missing/dir: the scene folder does not exist\n"},
+      {"play --scene /missing/scene.json", 2, "rada: --scene /missing/scene.json: the scene file does not exist\n"},
+      {"foo", 2, "rada: unknown subcommand \"foo\" (subcommands: play, shot, check, calibrate"},
+      {play + " --fps abc", 2, "--fps: \"abc\" is not a number"},
+      {play + " --fps 0", 2, "--fps: \"0\" is not from 1 to 1000"},
+      {play + " --seed x", 2, "--seed: \"x\" is not a number"},
+      {play + " --max-time soon", 2, "--max-time: \"soon\" is not a number"},
+      {play + " --max-time 0", 2, "--max-time: \"0\" is not a number of seconds above 0"},
+      {play + " --culture xx-YY", 2, "rada: --culture xx-YY: unknown culture; the cultures known are "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Rada(c.args), c.exit);
+    EXPECT_EQ(err.substr(0, c.err.size()), c.err) << err;
+  }
+  // The list of cultures names those a phone is set to.
+  Rada(play + " --culture xx-YY");
+  for (const char* known : {" et-EE,", " en-US,", " de-DE,"}) EXPECT_NE(err.find(known), std::string::npos) << known;
+  EXPECT_EQ(Rada(play + " --culture en-US --quiet"), 0) << err;
+
+  EXPECT_EQ(Rada("--version"), 0);
+  EXPECT_EQ(out, "rada " RADA_VERSION_TEXT "\n");
+}
+
+// Files a run is given are read only when they are regular files within their size limit.
+TEST_F(CliTest, FilesAreReadWithinTheirLimits) {
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario /dev/zero"), 2);
+  EXPECT_EQ(err, "/dev/zero: is not a regular file\n");
+  // A file a little over the limit, with no blocks on the disk.
+  const fs::path big = dir / "big.json";
+  std::ofstream(big).close();
+  fs::resize_file(big, (16u << 20) + 1);
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + big.string()), 2);
+  EXPECT_EQ(err, big.string() + ": is larger than 16 MiB, the limit for a scene or scenario file\n");
+  fs::resize_file(big, 16u << 20);
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + big.string()), 2);
+  EXPECT_EQ(err.find("larger than"), std::string::npos) << err;  // read, and found not to be JSON
+}
+
+// A run that cannot end, or whose log cannot be written, fails instead of going on in silence.
+TEST_F(CliTest, RunsThatCannotFinishFail) {
+  Write("long.json", R"j({"steps": [{"wait": 30}, {"wait": 100}]})j");
+  EXPECT_EQ(Rada(Play("long.json") + " --quiet --max-time 60"), 1);
+  EXPECT_EQ(err, (dir / "long.json").string() +
+                     ":1:26: step 2 (wait): the run is still going after its limit of 60 s of simulated time "
+                     "(--max-time)\n");
+  EXPECT_EQ(Rada(Play("long.json") + " --quiet --max-time 200"), 0) << err;
+
+  Write("ok.json", R"j({"steps": [{"press": "Go"}, {"wait": 0.5}]})j");
+  std::ofstream(dir / "scene" / "scene.json") << R"j({"objects": [
+    {"name": "GameController", "components": [{"type": "Timer"}]},
+    {"name": "Canvas", "tag": "Canvas", "children": [
+      {"name": "Go", "components": [{"type": "Button", "fields": {"onClick": ["GameController/Timer.UpdateState(3)"]}}]}
+    ]}]})j";
+  EXPECT_EQ(Rada(Play("ok.json") + " --quiet --log /dev/full"), 1);
+  EXPECT_EQ(err, "/dev/full: cannot write the log file\n");
+}
+
+// Output read through a pipe or a file arrives line by line while the run goes on.
+TEST_F(CliTest, LinesGoOutWhileTheRunGoesOn) {
+  // A wait far longer than anyone waits; the run is stopped once the first line is seen.
+  Write("endless.json", R"j({"steps": [{"wait": 10000000}]})j");
+  const std::string outFile = (dir / "out.txt").string();
+  const std::string cmd = "exec " + std::string(RADA_BINARY) + " play --scene " + (dir / "scene").string() +
+                          " --scenario " + (dir / "endless.json").string() + " --fps 1000 --max-time 20000000 >" +
+                          outFile;
+  const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  std::string seen;
+  int status = 0;
+  bool exited = false;
+  // Waits for the first line, or for the program to end (which it should not); gives up after
+  // a minute, far beyond the moment the line is written.
+  for (int polls = 0; seen.find('\n') == std::string::npos && !exited && polls < 6000; ++polls) {
+    usleep(10000);
+    seen = Read(outFile);
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_FALSE(exited) << "the run ended: " << seen;
+  EXPECT_EQ(seen.rfind("Playing with a fresh data folder: ", 0), 0u) << seen;
+  const std::string prefix = "Playing with a fresh data folder: ";
+  if (seen.rfind(prefix, 0) == 0) fs::remove_all(seen.substr(prefix.size(), seen.find('\n') - prefix.size()));
 }
 
 }  // namespace

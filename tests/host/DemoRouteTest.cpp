@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,69 @@ TEST_F(DemoRouteTest, ATourClosedAtApteekResumesThereAndFinishes) {
   // The console traces the end screen's sound and its characters' action clips.
   EXPECT_NE(out.find("] audio EndScreen: play Fanfaar ("), std::string::npos) << out;
   EXPECT_NE(out.find("] animation Toots: play Toots_hüpe ("), std::string::npos) << out;
+}
+
+// `rada play` as a newcomer types it: the demo tour and its walk, in a fresh data folder of its
+// own, even with a game left half-played in the user's data folder. The console prints what the
+// end screen shows, then how the score came about; no next destination once the game has ended.
+TEST_F(DemoRouteTest, PlayWithNoOptionsWalksTheDemoInAFreshDataFolder) {
+  const fs::path home = dir / "home";
+  fs::create_directories(home / ".local" / "share" / "rada");
+  std::ofstream(home / ".local" / "share" / "rada" / "store.json") << kSavedAtKoolimaja;
+  const std::string cmd = "env -u XDG_DATA_HOME HOME=" + home.string() + " " + RADA_BINARY + " play >" +
+                          (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+  const int status = std::system(cmd.c_str());
+  out = Read(dir / "out.txt");
+  err = Read(dir / "err.txt");
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << err;
+
+  const std::string fresh = "Playing with a fresh data folder: ";
+  ASSERT_EQ(out.rfind(fresh, 0), 0u) << out;
+  const fs::path data = out.substr(fresh.size(), out.find('\n') - fresh.size());
+  EXPECT_TRUE(fs::is_directory(data)) << data;
+  EXPECT_NE(data.parent_path(), home / ".local" / "share");
+  fs::remove_all(data);
+
+  // The end screen's two texts, then the breakdown; no log line comes in between.
+  const size_t at = out.find("The end screen shows:\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::istringstream lines(out.substr(at));
+  std::vector<std::string> block;
+  for (std::string l; std::getline(lines, l) && block.size() < 11;) block.push_back(l);
+  ASSERT_EQ(block.size(), 11u) << out;
+  EXPECT_TRUE(std::regex_match(block[1], std::regex("  Sinus peitub [0-9]+% Tootsi!"))) << block[1];
+  EXPECT_TRUE(std::regex_match(block[2], std::regex("  Läbisid kokku [0-9]+ meetrit"))) << block[2];
+  EXPECT_EQ(block[3], "The score's breakdown:");
+  const char* aspects[] = {"NavigatingSlow", "NavigatingFast", "AtLocation", "InGame"};
+  int sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        block[4 + i], m, std::regex(std::string("  ") + aspects[i] + ": ([0-9]+) of [0-9]+ points \\([0-9.]+ s\\)")))
+        << block[4 + i];
+    sum += std::stoi(m[1]);
+  }
+  EXPECT_EQ(block[8], "  aspects together: " + std::to_string(sum) + " points, half of it: " + std::to_string(sum / 2));
+  // The demo walk skips stations on purpose: 10 points each.
+  std::smatch penalty, base;
+  ASSERT_TRUE(
+      std::regex_match(block[9], penalty, std::regex("  penalty points: ([0-9]+) \\(each skipped station costs 10\\)")))
+      << block[9];
+  ASSERT_TRUE(std::regex_match(block[10], base, std::regex("  base points: ([0-9]+)"))) << block[10];
+  const int total = std::stoi(base[1]) + sum / 2 - std::stoi(penalty[1]);
+  const int shown = total > 100 ? 100 : total < 2 ? 1 : total;
+  EXPECT_NE(out.find("\n  " + std::string(base[1]) + " + " + std::to_string(sum / 2) + " - " + std::string(penalty[1]) +
+                     " = " + std::to_string(total) + ", shown as " + std::to_string(shown) + "%\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(block[1], "  Sinus peitub " + std::to_string(shown) + "% Tootsi!");
+
+  const size_t hud = out.find("the HUD shows:\n");
+  ASSERT_NE(hud, std::string::npos) << out;
+  EXPECT_EQ(out.find("Järgmine sihtpunkt", hud), std::string::npos) << out.substr(hud);
+  EXPECT_EQ(out.find("Aadress", hud), std::string::npos) << out.substr(hud);
+  EXPECT_NE(out.find("  Võta Pitsu\n", hud), std::string::npos) << out.substr(hud);
 }
 
 // The skipping walk: every activity skipped, no thoughts of Toots, the lowest score.

@@ -45,16 +45,15 @@ TEST(DemoScene, TheDemoScenarioRunsToItsEnd) {
   EXPECT_FALSE(Hud::VisibleTexts(runner.scene()).empty());
 
   // The end screen is up with its texts and the four rated aspects; the save file is gone.
-  std::vector<std::string> end;
-  ASSERT_TRUE(ReadEndScreen(runner.scene(), end));
-  ASSERT_EQ(end.size(), 6u);
-  EXPECT_EQ(end[0].rfind("Sinus peitub ", 0), 0u) << end[0];
-  EXPECT_EQ(end[1].rfind("Läbisid kokku ", 0), 0u) << end[1];
+  const std::optional<EndScreenReport> end = ReadEndScreen(runner.scene());
+  ASSERT_TRUE(end.has_value());
+  ASSERT_EQ(end->texts.size(), 2u);
+  EXPECT_EQ(end->texts[0].rfind("Sinus peitub ", 0), 0u) << end->texts[0];
+  EXPECT_EQ(end->texts[1].rfind("Läbisid kokku ", 0), 0u) << end->texts[1];
+  ASSERT_EQ(end->aspects.size(), 4u);
   // The two puzzles' playing time is booked as in-game time.
-  ASSERT_EQ(end[5].rfind("InGame: ", 0), 0u) << end[5];
-  const size_t took = end[5].find("took ");
-  ASSERT_NE(took, std::string::npos) << end[5];
-  EXPECT_GT(std::stod(end[5].substr(took + 5)), 5.0) << end[5];
+  EXPECT_EQ(end->aspects[3].name, "InGame");
+  EXPECT_GT(end->aspects[3].seconds, 5.0f);
   EXPECT_FALSE(fs::exists(data / "store.json"));
 
   auto read = [](const fs::path& p) {

@@ -65,6 +65,8 @@ TEST(Gpx, RecordedTracks) {
   EXPECT_TRUE(walk.HasUsableTimes());
   EXPECT_DOUBLE_EQ(walk.points.front().latitude, 45.273245);
   EXPECT_EQ(walk.points.front().line, 14);
+  EXPECT_EQ(walk.points[1].line, 17);
+  EXPECT_EQ(walk.points.back().line, 1250);
   EXPECT_GT(walk.Offsets().back(), 600);
 
   const GpxTrack hike = ReadGpx(kData + "/gpx/Mojstrovka.gpx");
@@ -216,7 +218,19 @@ TEST(WalkStep, BadArgumentsNameTheirPlace) {
   };
   for (const Case c : {
            Case{R"({"walk": {"to": "Koolimaja", "speed": 0}})",
-                "speed (metres per second) must be above 0 and at most 1000, got 0"},
+                "speed (metres per second) must be from 0.1 to 1000, got 0"},
+           // A speed that passes "above 0" but would never arrive.
+           Case{R"({"walk": {"to": "Koolimaja", "speed": 1e-300}})",
+                "speed (metres per second) must be from 0.1 to 1000, got 1e-300"},
+           Case{R"({"gpx": {"file": "gpx/visnjan.gpx", "speed": 0.05}})",
+                "speed (metres per second) must be from 0.1 to 1000, got 0.05"},
+           Case{R"({"gpx": {"file": "gpx/visnjan.gpx", "speedup": 1e-300}})",
+                "speedup must be from 0.01 to 10000, got 1e-300"},
+           // The GPX file is named together with the step that asked for it.
+           Case{R"({"gpx": "gpx/missing.gpx"})",
+                "step \"gpx\": " RADA_TEST_DATA "/gpx/missing.gpx: cannot read the GPX file"},
+           Case{R"({"gpx": "/dev/zero"})", "step \"gpx\": /dev/zero: is not a regular file"},
+           Case{R"({"gpx": {"file": "gpx"}})", "step \"gpx\": " RADA_TEST_DATA "/gpx: is a folder, not a file"},
            Case{R"({"walk": {"to": "Kool"}})", "no station \"Kool\"; the stations are Koolimaja"},
            Case{R"({"walk": {"points": [[91, 0]]}})", "latitude must be from -90 to 90 degrees"},
            Case{R"({"walk": {}})", "step \"walk\" needs either \"to\" (a station) or \"points\""},
@@ -230,6 +244,19 @@ TEST(WalkStep, BadArgumentsNameTheirPlace) {
       EXPECT_NE(what.find(c.error), std::string::npos) << what;
     }
   }
+}
+
+// A leg longer than a walk: latitude and longitude swapped, or a mistyped point.
+TEST(WalkStep, ALegOfOver100KmFailsNamingBothPoints) {
+  StepSession s;
+  s.scene().FinishLoading();
+  s.device().location.Start(3, 2);
+  ASSERT_TRUE(s.Run(R"({"gps": [58.68, 26.58]})", 1));
+  EXPECT_TRUE(s.Run(R"({"walk": {"points": [[58.681, 26.58], [26.58, 58.68]]}})", 1));
+  EXPECT_EQ(s.failure,
+            "the walk from [58.681, 26.58] to [26.58, 58.68] is 4348 km long; a leg may be at most 100 km (are "
+            "latitude and longitude swapped?)");
+  EXPECT_NEAR(s.device().location.playerLatitude(), 58.68, 1e-9);  // nobody walked
 }
 
 TEST(GpxReplay, AMalformedFileIsAnInputError) {

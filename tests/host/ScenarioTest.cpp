@@ -157,6 +157,20 @@ TEST_F(ScenarioTest, FailuresNameTheStepAndWhatWasSeen) {
   }
 }
 
+// A link in the data folder that leads out of it is not followed.
+TEST_F(ScenarioTest, ExpectFileStaysInsideTheDataFolder) {
+  fs::create_directories(dir / "data" / "inner");
+  std::ofstream(dir / "outside.txt") << "not the game's";
+  std::ofstream(dir / "data" / "inner" / "diary.txt") << "the game's";
+  fs::create_symlink(dir / "outside.txt", dir / "data" / "link.txt");
+  fs::create_symlink(dir / "data" / "inner", dir / "data" / "room");
+  EXPECT_EQ(Run(R"j({"steps": [{"expect": {"file": "link.txt", "present": true}}]})j"),
+            "t.json:1:12: step 1 (expect): the file \"link.txt\" leads out of the data folder (to \"" +
+                (dir / "outside.txt").string() + "\")");
+  // A link that stays inside is followed.
+  EXPECT_EQ(Run(R"j({"steps": [{"expect": {"file": "room/diary.txt", "present": true}}]})j"), "");
+}
+
 TEST_F(ScenarioTest, UntilTimesOutAfterItsSecondsOfSimulatedTime) {
   EXPECT_NE(Run(R"j({"steps": [{"until": {"log": "never", "timeout": 2}}]})j"), "");
   EXPECT_NEAR(lastTime, 2.0, 1e-6);

@@ -367,6 +367,19 @@ TEST_F(SceneLoaderTest, ErrorTable) {
       {R"j({"objects": [{"name": "A", "colour": 3}]})j",
        "s.json:1:28: unknown key \"colour\" in object \"A\" (known: name, tag, active, position, rotation, "
        "scale, components, children)"},
+      // A station's points are [latitude, longitude] on the globe.
+      {R"j({"objects": [{"name": "G", "components": [{"type": "GameEventHandler", "fields": {"_locationMap":
+           [{"location": {"coordinates": [[58.6, 26.5], [158, 26.5]]}}]}}]}]})j",
+       "s.json:2:57: object \"G\", component \"GameEventHandler\", field \"_locationMap[0].location.coordinates[1]\": "
+       "latitude 158 is outside -90 to 90 degrees (a point is [latitude, longitude])"},
+      {R"j({"objects": [{"name": "G", "components": [{"type": "GameEventHandler", "fields": {"_locationMap":
+           [{"location": {"coordinates": [[26.5, 258.6]]}}]}}]}]})j",
+       "s.json:2:43: object \"G\", component \"GameEventHandler\", field \"_locationMap[0].location.coordinates[0]\": "
+       "longitude 258.6 is outside -180 to 180 degrees (a point is [latitude, longitude])"},
+      // Only regular files are read: a device would be read until memory runs out.
+      {R"j({"include": ["/dev/zero"]})j", "s.json:1:14: the included fragment \"/dev/zero\" is not a regular file"},
+      {R"j({"assets": [{"name": "x", "kind": "text", "file": "/dev/zero"}]})j",
+       "s.json:1:51: text asset \"x\": the file \"/dev/zero\" is not a regular file"},
       {R"j({"include": ["nothere.json"]})j",
        "s.json:1:14: cannot read the included fragment \"" RADA_TEST_DATA "/scene-doc/nothere.json\""},
   };

@@ -332,6 +332,8 @@ TEST(Store, SurvivesBeingKilledWhileSaving) {
     if (child == 0) {
       close(ready[0]);
       TourScene t;
+      // The child is killed, so its scene's own folder would outlive it: it saves in the parent's.
+      std::filesystem::remove(t.folder.path());
       t.scene.SetPersistentDataPath(folder.path());
       t.timer->SetEnabled(false);
       t.Start();

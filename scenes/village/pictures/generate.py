@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the small station pictures of the demo tour (64 x 48 RGBA PNGs, no dependencies).
 
-Each picture is a sky, a ground and a simple house or mill shape in the station's colours.
+Each picture is a sky, a ground and a simple house or mill shape in the station's colours; the two
+characters also get a cut-out of their figure (NAME_figure.png) for the camera view.
 Run from this folder; it rewrites the PNG files next to it.
 """
 import struct
@@ -71,16 +72,26 @@ def draw(sky, ground, wall, shape):
 
 
 def png(px):
-    raw = b"".join(b"\x00" + bytes(c for p in row for c in (*p, 255)) for row in px)
+    """px: rows of (r, g, b) or (r, g, b, a) pixels."""
+    h, w = len(px), len(px[0])
+    raw = b"".join(b"\x00" + bytes(c for p in row for c in (p if len(p) == 4 else (*p, 255))) for row in px)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def cutout(px, background):
+    """The figure alone, standing on its feet, for the camera view: the background made clear."""
+    return [[(*p, 0) if p == background else (*p, 255) for p in row[20:44]] for row in px[4:46]]
 
 
 if __name__ == "__main__":
     for name, (sky, ground, wall, shape) in STATIONS.items():
         with open(name + ".png", "wb") as f:
             f.write(png(draw(sky, ground, wall, shape)))
+        if shape == "figure":
+            with open(name + "_figure.png", "wb") as f:
+                f.write(png(cutout(draw(sky, ground, wall, shape), sky)))

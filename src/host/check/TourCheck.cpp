@@ -24,7 +24,7 @@ using json::Value;
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+using json::Quoted;
 
 double Metres(double lat1, double lon1, double lat2, double lon2) {
   constexpr double kR = 6371000.0;

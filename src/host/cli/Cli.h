@@ -5,8 +5,8 @@
 
 namespace rada {
 
-// The demo tour: next to the program (an installed copy), one folder up (the build folder), or
-// in the source tree the program was built from.
+// The demo tour: under the installed data folder (PREFIX/share/rada, seen from PREFIX/bin), or
+// in share/rada next to the program (the build tree). Empty when neither has it.
 std::filesystem::path DefaultSceneDir();
 
 // The `rada` command line; returns the process exit code.

@@ -1,12 +1,34 @@
 #include "host/cli/EndScreenReport.h"
 
+#include <fmt/format.h>
+
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 #include "tour/EndScreenController.h"
+#include "tour/GameEventHandler.h"
+#include "tour/Timer.h"
 
 namespace rada {
 
-bool ReadEndScreen(Scene& scene, std::vector<std::string>& lines) {
+namespace {
+
+float TimeSpentOn(const Timer& timer, Timer::CurrentlyDoing action) {
+  switch (action) {
+    case Timer::CurrentlyDoing::NavigatingSlow:
+      return timer._timeSpentNavigatingSlow;
+    case Timer::CurrentlyDoing::NavigatingFast:
+      return timer._timeSpentNavigatingFast;
+    case Timer::CurrentlyDoing::AtLocation:
+      return timer._timeSpentAtLocations;
+    case Timer::CurrentlyDoing::InGame:
+      return timer._timeSpentInGame;
+  }
+  return 0;  // a value outside the enumeration rates no time
+}
+
+}  // namespace
+
+std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
   const EndScreenController* end = nullptr;
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy()) continue;
@@ -14,18 +36,49 @@ bool ReadEndScreen(Scene& scene, std::vector<std::string>& lines) {
     if (end != nullptr && end->started()) break;
     end = nullptr;
   }
-  if (end == nullptr) return false;
-  lines.clear();
-  if (const Text* t = end->_resultText.get()) lines.push_back(t->text);
-  if (const Text* t = end->_distanceText.get()) lines.push_back(t->text);
-  // The aspect lines are the last ones the end screen wrote in that format, one per target.
-  const auto& log = scene.log().lines();
-  std::vector<std::string> aspects;
-  for (auto it = log.rbegin(); it != log.rend() && aspects.size() < end->_durationTargets.size(); ++it) {
-    if (it->text.find(" OUT OF ") != std::string::npos) aspects.insert(aspects.begin(), it->text);
+  if (end == nullptr) return std::nullopt;
+  EndScreenReport report;
+  if (const Text* t = end->_resultText.get()) report.texts.push_back(t->text);
+  if (const Text* t = end->_distanceText.get()) report.texts.push_back(t->text);
+  const Timer* timer = end->_timer.get();
+  for (const EndScreenController::DurationTarget& target : end->_durationTargets) {
+    EndScreenReport::Aspect a;
+    a.name = ToString(target.action);
+    a.seconds = timer != nullptr ? TimeSpentOn(*timer, target.action) : 0.0f;
+    a.totalPoints = target.totalPoints;
+    a.points = EndScreenController::CalculateAspect(target.isPositive, target.totalPoints, target.minTime,
+                                                    target.maxTime, a.seconds);
+    report.aspects.push_back(std::move(a));
   }
-  lines.insert(lines.end(), aspects.begin(), aspects.end());
-  return true;
+  report.penaltyPoints = timer != nullptr ? timer->_penalty : 0;
+  report.basePoints = end->_basePoints;
+  return report;
+}
+
+std::vector<std::string> EndScreenReport::AspectLines() const {
+  std::vector<std::string> lines;
+  for (const Aspect& a : aspects) {
+    lines.push_back(fmt::format("{}: {} of {} points ({:.3f} s)", a.name, a.points, a.totalPoints, a.seconds));
+  }
+  return lines;
+}
+
+std::vector<std::string> EndScreenReport::Lines() const {
+  std::vector<std::string> lines{"The end screen shows:"};
+  for (const std::string& t : texts) lines.push_back("  " + t);
+  lines.push_back("The score's breakdown:");
+  for (const std::string& l : AspectLines()) lines.push_back("  " + l);
+  int64_t sum = 0;
+  for (const Aspect& a : aspects) sum += a.points;
+  lines.push_back(fmt::format("  aspects together: {} points, half of it: {}", sum, sum / 2));
+  lines.push_back(fmt::format("  penalty points: {} (each skipped station costs {})", penaltyPoints,
+                              GameEventHandler::kSkipPenalty));
+  lines.push_back(fmt::format("  base points: {}", basePoints));
+  // The end screen keeps the sum within 1 to 100 (below 2 shows as 1).
+  const int64_t total = basePoints + sum / 2 - penaltyPoints;
+  const int64_t shown = total > 100 ? 100 : total < 2 ? 1 : total;
+  lines.push_back(fmt::format("  {} + {} - {} = {}, shown as {}%", basePoints, sum / 2, penaltyPoints, total, shown));
+  return lines;
 }
 
 }  // namespace rada

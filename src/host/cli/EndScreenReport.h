@@ -1,6 +1,9 @@
 #pragma once
-// What the console shows of the end screen once it has appeared.
+// What the console shows of the end screen once it has appeared: the texts on it, and how the
+// score came about.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,8 +11,27 @@ namespace rada {
 
 class Scene;
 
-// The end screen's result and distance texts, then one line per rated aspect as the end screen
-// logged them. False while no end screen is shown.
-bool ReadEndScreen(Scene& scene, std::vector<std::string>& lines);
+struct EndScreenReport {
+  // One rated aspect of the timer ("NavigatingSlow").
+  struct Aspect {
+    std::string name;
+    int32_t points = 0;
+    int32_t totalPoints = 0;
+    float seconds = 0;  // time the timer booked on it
+  };
+
+  std::vector<std::string> texts;  // the result and distance texts, as the screen shows them
+  std::vector<Aspect> aspects;
+  int32_t penaltyPoints = 0;  // each skipped station costs 10
+  int32_t basePoints = 0;
+
+  // One line per aspect: "NavigatingSlow: 50 of 50 points (985.514 s)".
+  std::vector<std::string> AspectLines() const;
+  // The lines the console prints: "The end screen shows:", its texts, then the breakdown.
+  std::vector<std::string> Lines() const;
+};
+
+// The report of the end screen on show; none while no end screen has started.
+std::optional<EndScreenReport> ReadEndScreen(Scene& scene);
 
 }  // namespace rada

@@ -1,5 +1,7 @@
 #include "host/device/Device.h"
 
+#include "platform/ar/ARReferenceImage.h"
+#include "platform/ar/ARTrackingSession.h"
 #include "platform/scene/Scene.h"
 
 namespace rada {
@@ -28,7 +30,36 @@ void Device::Attach(Scene& scene) {
   s.ar = &ar;
   s.clock = &clock;
   s.gallery = &gallery;
+  s.capture = &capture;
   ar.Attach(scene);
+  // The screen is drawn on demand only: a walk without pictures never draws.
+  scene.SetRenderHook([this, &scene] {
+    if (capture.frameRequested() || scene.endOfFrameWaiting()) capture.Render(scene, CameraViewNow());
+  });
+}
+
+CameraView Device::CameraViewNow() {
+  CameraView view;
+  view.position = ar.cameraPosition();
+  view.rotation = ar.cameraRotation();
+  view.fieldOfView = ar.fieldOfView();
+  if (auto session = ar.currentSession()) {
+    if (const auto& images = session->runConfiguration().detectionImages) {
+      for (const auto& image : images->images()) pictureWidths_[image->name()] = image->physicalWidth();
+    }
+  }
+  for (const auto& [name, pose] : ar.pictures()) {
+    WorldPicture p;
+    p.name = name;
+    p.position = pose.position;
+    p.rotation = pose.rotation;
+    auto width = pictureWidths_.find(name);
+    if (width != pictureWidths_.end() && width->second > 0) p.width = width->second;
+    if (pictureImage) p.image = pictureImage(name);
+    view.pictures.push_back(std::move(p));
+  }
+  view.surfaces = ar.DetectedSurfaces();
+  return view;
 }
 
 void Device::BeforeFrame(Scene& scene, float dt) {
@@ -54,7 +85,10 @@ void Device::BeforeFrame(Scene& scene, float dt) {
   }
 }
 
-void Device::AfterFrame(Scene& /*scene*/) { input.EndFrame(); }
+void Device::AfterFrame(Scene& /*scene*/) {
+  input.EndFrame();
+  capture.EndFrame();
+}
 
 void Device::OnQuit() {
   input.SetTouches({});

@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
+#include "host/device/SimCapture.h"
 #include "platform/ar/SimARService.h"
 #include "platform/device/Clock.h"
 #include "platform/device/CompassService.h"
@@ -62,6 +65,11 @@ class Device {
   const std::filesystem::path& dataDirectory() const { return options_.dataDirectory; }
   const std::string& cultureName() const { return options_.culture; }
 
+  // What the camera sees now: its pose, the printed pictures with their images, the surfaces.
+  CameraView CameraViewNow();
+  // The image of a printed picture by its reference-image name (null: a plain sheet).
+  std::function<AssetRef<Sprite>(const std::string& name)> pictureImage;
+
   // ---- Service models, hooked up in Attach / BeforeFrame / AfterFrame / OnQuit (Device.cpp).
   // ----
  private:
@@ -83,6 +91,10 @@ class Device {
   SimClock clock;
   // Photos under <data folder>/gallery.
   FileGallery gallery;
+  SimCapture capture;
+
+ private:
+  std::map<std::string, float> pictureWidths_;  // metres, by name, as the sessions last knew them
 };
 
 }  // namespace rada

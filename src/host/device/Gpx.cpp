@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "host/loader/InputFile.h"
 #include "host/loader/Json.h"
 #include "platform/device/LocationService.h"
 #include "platform/scene/Math.h"
@@ -15,11 +16,29 @@ namespace rada {
 
 namespace {
 
-int LineAt(std::string_view text, ptrdiff_t offset) {
-  if (offset < 0) return 1;
-  const size_t end = std::min(static_cast<size_t>(offset), text.size());
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
-}
+// Line numbers of byte offsets. Asked in file order, as the track points come, it counts each
+// line break once, so reading a long track stays linear.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+  int LineAt(ptrdiff_t offset) {
+    if (offset < 0) return 1;
+    const size_t end = std::min(static_cast<size_t>(offset), text_.size());
+    if (end < at_) {
+      at_ = 0;
+      line_ = 1;
+    }
+    line_ += static_cast<int>(
+        std::count(text_.begin() + static_cast<ptrdiff_t>(at_), text_.begin() + static_cast<ptrdiff_t>(end), '\n'));
+    at_ = end;
+    return line_;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;  // bytes counted so far
+  int line_ = 1;   // the line at at_
+};
 
 [[noreturn]] void Fail(const std::string& file, int line, const std::string& message) {
   throw json::InputError(file + ":" + std::to_string(line) + ": " + message);
@@ -142,11 +161,12 @@ std::vector<double> GpxTrack::WalkingOffsets(double speed) const {
 
 GpxTrack ParseGpx(std::string_view text, const std::string& file) {
   pugi::xml_document doc;
+  LineCounter lines(text);
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
-  if (!parsed) Fail(file, LineAt(text, parsed.offset), std::string("malformed XML: ") + parsed.description());
+  if (!parsed) Fail(file, lines.LineAt(parsed.offset), std::string("malformed XML: ") + parsed.description());
   const pugi::xml_node root = doc.document_element();
   if (LocalName(root) != "gpx") {
-    Fail(file, LineAt(text, root.offset_debug()), "expected a <gpx> document, got <" + std::string(root.name()) + ">");
+    Fail(file, lines.LineAt(root.offset_debug()), "expected a <gpx> document, got <" + std::string(root.name()) + ">");
   }
   GpxTrack track;
   track.file = file;
@@ -160,7 +180,7 @@ GpxTrack ParseGpx(std::string_view text, const std::string& file) {
         if (LocalName(pt) != "trkpt") continue;
         GpxPoint p;
         p.segment = segment;
-        p.line = LineAt(text, pt.offset_debug());
+        p.line = lines.LineAt(pt.offset_debug());
         if (!ReadDegrees(pt, "lat", 90, p.latitude)) {
           Fail(file, p.line, "a track point needs lat, a number of degrees from -90 to 90");
         }
@@ -174,7 +194,7 @@ GpxTrack ParseGpx(std::string_view text, const std::string& file) {
       }
     }
   }
-  if (track.points.empty()) Fail(file, LineAt(text, root.offset_debug()), "the GPX file has no track points");
+  if (track.points.empty()) Fail(file, lines.LineAt(root.offset_debug()), "the GPX file has no track points");
   return track;
 }
 
@@ -188,11 +208,11 @@ GpxTrack GpxTrack::Segment(int n) const {
 }
 
 GpxTrack ReadGpx(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw json::InputError(path.string() + ": cannot read the GPX file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseGpx(text.str(), path.string());
+  std::string text;
+  const std::string failed = ReadInputFile(path, kGpxFileLimit, text);
+  if (failed == kCannotReadTheFile) throw GpxReadError(path.string() + ": cannot read the GPX file");
+  if (!failed.empty()) throw GpxReadError(path.string() + ": " + failed);
+  return ParseGpx(text, path.string());
 }
 
 }  // namespace rada

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/loader/Json.h"
+
 namespace rada {
 
 struct GpxPoint {
@@ -38,6 +40,15 @@ struct GpxTrack {
 // point lacks a valid lat or lon, or that has no track point at all, throws json::InputError
 // "FILE:LINE: message".
 GpxTrack ParseGpx(std::string_view text, const std::string& file);
+
+// The GPX file itself could not be read (missing, not a regular file, over its size limit):
+// "PATH: reason".
+class GpxReadError : public json::InputError {
+ public:
+  using json::InputError::InputError;
+};
+
+// ParseGpx of the file's text; throws GpxReadError when the file cannot be read.
 GpxTrack ReadGpx(const std::filesystem::path& path);
 
 // "2014-08-22T16:48:52Z", with optional fractional seconds and a "+03:00"-style offset, as

@@ -10,6 +10,8 @@
 #include <limits>
 #include <sstream>
 
+#include "host/loader/InputFile.h"
+
 namespace rada::json {
 
 std::string Position::Where() const {
@@ -160,6 +162,16 @@ void Value::ExpectOnlyKeys(std::initializer_list<std::string_view> allowed, std:
     msg += ')';
     throw InputError(m.keyPosition.Where() + ": " + msg);
   }
+}
+
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  out += s;
+  out += '"';
+  return out;
 }
 
 std::string Quote(std::string_view s) {
@@ -696,14 +708,10 @@ class Parser {
 Value Parse(std::string_view text, std::string file) { return Parser(text, std::move(file)).Document(); }
 
 Value ParseFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw InputError(path + ": is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(path + ": cannot read the file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw InputError(path + ": cannot read the file");
-  return Parse(ss.str(), path);
+  std::string text;
+  const std::string failed = ReadInputFile(path, kSceneFileLimit, text);
+  if (!failed.empty()) throw InputError(path + ": " + failed);
+  return Parse(text, path);
 }
 
 }  // namespace rada::json

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/loader/ImageDecoder.h"
+#include "host/loader/InputFile.h"
+#include "host/loader/Json.h"
 #include "host/loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
@@ -26,15 +28,7 @@ using json::Value;
 
 namespace {
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string ObjectPath(const GameObject& o) {
   std::string path = o.name();
@@ -73,11 +67,10 @@ std::string GotText(const Value& v) {
   return got;
 }
 
-bool ReadBytes(const std::filesystem::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// "cannot read the file "PATH"", or "the file "PATH" is not a regular file" and the like.
+std::string CannotRead(std::string_view what, const std::filesystem::path& path, const std::string& reason) {
+  if (reason == kCannotReadTheFile) return "cannot read the " + std::string(what) + " " + Quoted(path.string());
+  return "the " + std::string(what) + " " + Quoted(path.string()) + " " + reason;
 }
 
 std::string_view AssetKind(const std::type_info& t) {
@@ -226,7 +219,10 @@ class ValueApplier final : public FieldVisitor {
     if (const Value* v = Take(f)) s = Expect(*v, Type::String, "a string").AsString();
   }
   void Visit(FieldInfo f, Vec2& p) override {
-    if (const Value* v = Take(f)) Vector(*v, &p.x, 2);
+    const Value* v = Take(f);
+    if (v == nullptr) return;
+    Vector(*v, &p.x, 2);
+    if (IsGpsPoint()) CheckGpsPoint(*v, p);
   }
   void Visit(FieldInfo f, Vec3& p) override {
     if (const Value* v = Take(f)) Vector(*v, &p.x, 3);
@@ -403,6 +399,29 @@ class ValueApplier final : public FieldVisitor {
     const auto& items = Expect(v, Type::Array, what).AsArray();
     if (items.size() != n) Fail(v, "expected " + what + ", got " + std::to_string(items.size()));
     for (size_t i = 0; i < n; ++i) out[i] = Float(items[i]);
+  }
+
+  // A station's points ("coordinates": [[latitude, longitude], ...]) are degrees on the globe;
+  // one outside it would send the player walking for ever.
+  bool IsGpsPoint() const {
+    const size_t bracket = path_.rfind('[');
+    if (bracket == std::string::npos || path_.back() != ']') return false;
+    constexpr std::string_view kField = "coordinates";
+    return std::string_view(path_).substr(0, bracket).ends_with(kField) &&
+           (bracket == kField.size() || path_[bracket - kField.size() - 1] == '.');
+  }
+  void CheckGpsPoint(const Value& v, Vec2 p) const {
+    if (!(std::abs(p.x) <= 90)) {
+      Fail(v, "latitude " + FormatDegrees(p.x) + " is outside -90 to 90 degrees (a point is [latitude, longitude])");
+    }
+    if (!(std::abs(p.y) <= 180)) {
+      Fail(v, "longitude " + FormatDegrees(p.y) + " is outside -180 to 180 degrees (a point is [latitude, longitude])");
+    }
+  }
+  static std::string FormatDegrees(float d) {
+    std::ostringstream out;
+    out << d;
+    return out.str();
   }
 
   // "#RRGGBB" or "#RRGGBBAA".
@@ -608,11 +627,10 @@ void SceneLoadPass::LoadDocument(const Value& doc, const std::filesystem::path& 
       std::error_code ec;
       const std::string key = std::filesystem::weakly_canonical(path, ec).string();
       if (!includedPaths_.insert(key).second) inc.Fail("the fragment " + Quoted(name) + " is included twice");
-      std::ifstream in(path, std::ios::binary);
-      if (!in) inc.Fail("cannot read the included fragment " + Quoted(path.string()));
-      std::ostringstream ss;
-      ss << in.rdbuf();
-      included_.push_back(json::Parse(ss.str(), path.string()));
+      std::string text;
+      const std::string failed = ReadInputFile(path, kSceneFileLimit, text);
+      if (!failed.empty()) inc.Fail(CannotRead("included fragment", path, failed));
+      included_.push_back(json::Parse(text, path.string()));
       LoadDocument(included_.back(), path.parent_path());
     }
   }
@@ -631,7 +649,8 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
   auto fileOf = [&](std::vector<uint8_t>& bytes) -> std::filesystem::path {
     const Value& f = a.Get("file");
     const std::filesystem::path path = dir / f.AsString();
-    if (!ReadBytes(path, bytes)) FailAt(f.position(), about, "cannot read the file " + Quoted(path.string()));
+    const std::string failed = ReadInputFile(path, kAssetFileLimit, bytes);
+    if (!failed.empty()) FailAt(f.position(), about, CannotRead("file", path, failed));
     return path;
   };
   auto length = [&]() {
@@ -978,6 +997,13 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
 // ---- SceneLoader ----
 
 SceneLoader::SceneLoader(const ComponentRegistry& registry) : registry_(registry) {}
+
+std::shared_ptr<Asset> SceneLoader::FindAsset(std::string_view kind, std::string_view name) const {
+  std::string key;
+  key.append(kind).append(":").append(name);
+  auto it = assets_.find(key);
+  return it == assets_.end() ? nullptr : it->second;
+}
 
 void SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path) {
   std::filesystem::path file = path;

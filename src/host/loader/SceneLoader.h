@@ -48,6 +48,8 @@ class SceneLoader {
   // Decoded pictures and read files are kept across loads (a scenario's `start` reloads the
   // scene); the key is the file's path.
   size_t cachedFiles() const { return fileCache_.size(); }
+  // An asset of the last load by kind ("sprite", "text", ...) and name, or null.
+  std::shared_ptr<Asset> FindAsset(std::string_view kind, std::string_view name) const;
 
  private:
   friend class SceneLoadPass;

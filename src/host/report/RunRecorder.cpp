@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -227,7 +228,10 @@ void RunRecorder::Finish(const std::string& failure) {
   failure_ = failure;
   endTime_ = runner_.time();
   if (runner_.running()) {
-    ReadEndScreen(runner_.scene(), endScreen_);
+    if (const std::optional<EndScreenReport> end = ReadEndScreen(runner_.scene())) {
+      endScreen_ = end->texts;
+      for (const std::string& l : end->AspectLines()) endScreen_.push_back(l);
+    }
     if (GameObject* gc = runner_.scene().FindWithTag("GameController")) {
       if (const Timer* t = gc->GetComponent<Timer>()) penalty_ = t->_penalty;
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/loader/Json.h"
 #include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -24,15 +25,7 @@ constexpr double kDefaultTimeout = 30;  // seconds
 // carry about seven digits.
 constexpr double kFieldTolerance = 1e-5;
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string Seconds(double s) {
   std::ostringstream out;
@@ -284,8 +277,18 @@ class ExpectStep final : public ScenarioStep {
   }
 
   void CheckFile(Session& s) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const bool exists = std::filesystem::exists(s.dataDirectory() / check_.name, ec);
+    // A link inside the data folder may lead out of it: the check follows it only as far as
+    // the folder reaches.
+    const fs::path folder = fs::weakly_canonical(s.dataDirectory(), ec);
+    const fs::path target = fs::weakly_canonical(s.dataDirectory() / check_.name, ec);
+    const fs::path inside = target.lexically_relative(folder);
+    if (ec || inside.empty() || *inside.begin() == "..") {
+      s.Fail("the file " + Quoted(check_.name) + " leads out of the data folder (to " + Quoted(target.string()) + ")");
+      return;
+    }
+    const bool exists = fs::exists(target, ec);
     if (exists == check_.present) return;
     s.Fail("expected the file " + Quoted(check_.name) + " to be " + (check_.present ? "present" : "absent") +
            " in the data folder, it is " + (exists ? "present" : "absent"));

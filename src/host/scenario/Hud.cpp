@@ -1,5 +1,7 @@
 #include "host/scenario/Hud.h"
 
+#include <algorithm>
+
 #include "host/loader/FieldReader.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -40,13 +42,14 @@ GameObject* FindByPath(Scene& scene, std::string_view path) {
   return nullptr;
 }
 
-void CollectTexts(const GameObject& o, std::vector<std::string>& out) {
+void CollectTexts(const GameObject& o, std::span<const GameObject* const> leaveOut, std::vector<std::string>& out) {
   if (!o.activeInHierarchy()) return;
+  if (std::find(leaveOut.begin(), leaveOut.end(), &o) != leaveOut.end()) return;
   for (const auto& c : o.components()) {
     auto* t = dynamic_cast<Text*>(c.get());
     if (t != nullptr && t->enabled() && !t->text.empty()) out.push_back(t->text);
   }
-  for (const GameObject* child : o.children()) CollectTexts(*child, out);
+  for (const GameObject* child : o.children()) CollectTexts(*child, leaveOut, out);
 }
 
 }  // namespace
@@ -79,9 +82,9 @@ bool Hud::TextOf(const GameObject& element, std::string& text) {
 
 Button* Hud::ButtonOf(const GameObject& element) { return element.GetComponentInChildren<Button>(); }
 
-std::vector<std::string> Hud::VisibleTexts(Scene& scene) {
+std::vector<std::string> Hud::VisibleTexts(Scene& scene, std::span<const GameObject* const> leaveOut) {
   std::vector<std::string> out;
-  if (const GameObject* canvas = scene.FindWithTag("Canvas")) CollectTexts(*canvas, out);
+  if (const GameObject* canvas = scene.FindWithTag("Canvas")) CollectTexts(*canvas, leaveOut, out);
   return out;
 }
 

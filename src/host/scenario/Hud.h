@@ -5,6 +5,7 @@
 // ("_nextLocationButton") or by an object's name or path. It is shown when its object is
 // active in the hierarchy; its text is that of the first text element on it or below it.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ class Hud {
   static bool TextOf(const GameObject& element, std::string& text);
   // The button a tap on the element would hit: on it or below it; null when there is none.
   static Button* ButtonOf(const GameObject& element);
-  // Every non-empty text of the canvas ("Canvas" tag) that is shown, in scene order.
-  static std::vector<std::string> VisibleTexts(Scene& scene);
+  // Every non-empty text of the canvas ("Canvas" tag) that is shown, in scene order, except
+  // those on or below the objects in `leaveOut`.
+  static std::vector<std::string> VisibleTexts(Scene& scene, std::span<const GameObject* const> leaveOut = {});
 };
 
 }  // namespace rada

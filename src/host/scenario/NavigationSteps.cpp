@@ -13,6 +13,7 @@
 
 #include "host/device/Device.h"
 #include "host/device/Gpx.h"
+#include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -27,17 +28,11 @@ namespace {
 using json::Value;
 
 constexpr double kWalkingSpeed = 1.4;  // metres per second, an unhurried walk
+constexpr double kMinSpeed = 0.1;      // metres per second; below this a walk would never end
 constexpr double kMaxSpeed = 1000;     // metres per second; beyond this a "walk" is a typo
+constexpr double kMaxLeg = 100000;     // metres; a longer walk leg is a mistyped or swapped point
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string Number(double d) {
   std::ostringstream out;
@@ -90,17 +85,35 @@ Vec2 ReadScreenPoint(const Value& v) {
   return p;
 }
 
-double ReadPositive(const Value& v, std::string_view what, double max) {
-  const double d = v.AsNumber();
-  if (!(d > 0) || d > max)
-    v.Fail(std::string(what) + " must be above 0 and at most " + Number(max) + ", got " + v.ToText());
-  return d;
-}
-
 double ReadNonNegative(const Value& v, std::string_view what) {
   const double d = v.AsNumber();
   if (!(d >= 0) || d > 1e7) v.Fail(std::string(what) + " must be 0 or more, got " + v.ToText());
   return d;
+}
+
+// A walking or replay speed, from kMinSpeed to kMaxSpeed metres per second.
+double ReadSpeed(const Value& v) {
+  const double d = v.AsNumber();
+  if (!(d >= kMinSpeed) || d > kMaxSpeed) {
+    v.Fail("speed (metres per second) must be from " + Number(kMinSpeed) + " to " + Number(kMaxSpeed) + ", got " +
+           v.ToText());
+  }
+  return d;
+}
+
+std::string PointText(LatLon p) { return "[" + Number(p.lat) + ", " + Number(p.lon) + "]"; }
+
+// False, with the session failed, when a leg of the route is longer than kMaxLeg.
+bool LegsWithinReach(Session& s, const std::vector<LatLon>& route) {
+  for (size_t i = 1; i < route.size(); ++i) {
+    const double m = Metres(route[i - 1], route[i]);
+    if (m <= kMaxLeg) continue;
+    s.Fail("the walk from " + PointText(route[i - 1]) + " to " + PointText(route[i]) + " is " +
+           Number(std::round(m / 1000)) + " km long; a leg may be at most " + Number(kMaxLeg / 1000) +
+           " km (are latitude and longitude swapped?)");
+    return false;
+  }
+  return true;
 }
 
 bool RequireRunning(Session& s) {
@@ -211,7 +224,7 @@ class WalkStep final : public ScenarioStep {
       if (!RequireRunning(s)) return true;
       const SimLocationService& gps = s.device().location;
       std::vector<LatLon> route{LatLon{gps.playerLatitude(), gps.playerLongitude()}};
-      if (!AppendTarget(s, route)) return true;
+      if (!AppendTarget(s, route) || !LegsWithinReach(s, route)) return true;
       runner_.Begin(s, AtSpeed(std::move(route), speed_));
     }
     return runner_.Advance(s);
@@ -250,8 +263,7 @@ class WalkStep final : public ScenarioStep {
 std::unique_ptr<ScenarioStep> MakeWalk(const StepSource& src) {
   const Value& a = src.argument;
   a.ExpectOnlyKeys({"to", "next", "points", "speed"}, "in step \"walk\"");
-  const double speed =
-      a.Find("speed") ? ReadPositive(a.Get("speed"), "speed (metres per second)", kMaxSpeed) : kWalkingSpeed;
+  const double speed = a.Find("speed") ? ReadSpeed(a.Get("speed")) : kWalkingSpeed;
   const Value* to = a.Find("to");
   const Value* points = a.Find("points");
   if ((to == nullptr) == (points == nullptr)) a.Fail("step \"walk\" needs either \"to\" (a station) or \"points\"");
@@ -293,8 +305,12 @@ std::unique_ptr<ScenarioStep> MakeGpx(const StepSource& src) {
   } else {
     a.ExpectOnlyKeys({"file", "speedup", "speed", "start", "segment"}, "in step \"gpx\"");
     file = a.Get("file").AsString();
-    if (a.Find("speedup")) speedup = ReadPositive(a.Get("speedup"), "speedup", 1e4);
-    if (a.Find("speed")) speed = ReadPositive(a.Get("speed"), "speed (metres per second)", kMaxSpeed);
+    if (const Value* v = a.Find("speedup")) {
+      // A replay far slower than the recording would never end.
+      speedup = v->AsNumber();
+      if (!(speedup >= 0.01) || speedup > 1e4) v->Fail("speedup must be from 0.01 to 10000, got " + v->ToText());
+    }
+    if (a.Find("speed")) speed = ReadSpeed(a.Get("speed"));
     if (a.Find("start")) start = ReadPoint(a.Get("start"));
     if (const Value* n = a.Find("segment")) {
       segment = n->AsInt32();
@@ -303,7 +319,13 @@ std::unique_ptr<ScenarioStep> MakeGpx(const StepSource& src) {
   }
   const std::filesystem::path path =
       std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : src.directory / file;
-  GpxTrack track = ReadGpx(path);
+  GpxTrack track;
+  try {
+    track = ReadGpx(path);
+  } catch (const GpxReadError& e) {
+    // A file that cannot be read is named with the step that asked for it.
+    a.Fail(std::string("step \"gpx\": ") + e.what());
+  }
   if (segment) {
     track = track.Segment(*segment);
     if (track.points.empty()) {

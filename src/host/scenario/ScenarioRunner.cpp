@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <sstream>
+
 #include "host/loader/FieldReader.h"
+#include "host/loader/ImageDecoder.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -41,6 +44,19 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
     log_.open(options_.logFile, std::ios::binary | std::ios::trunc);
     if (!log_) throw json::InputError(options_.logFile.string() + ": cannot write the log file");
   }
+  // The printed pictures look like their reference pictures (the scene's JPEG text assets).
+  device_.pictureImage = [this](const std::string& name) -> AssetRef<Sprite> {
+    auto cached = pictureImages_.find(name);
+    if (cached != pictureImages_.end()) return cached->second;
+    AssetRef<Sprite> sprite;
+    if (auto bytes = std::dynamic_pointer_cast<TextAsset>(loader_.FindAsset("text", name))) {
+      auto decoded = std::make_shared<Sprite>();
+      std::string error;
+      if (ImageDecoder::Decode(bytes->bytes, *decoded, error)) sprite = decoded;
+    }
+    pictureImages_[name] = sprite;
+    return sprite;
+  };
 }
 
 ScenarioRunner::~ScenarioRunner() {
@@ -78,6 +94,13 @@ void ScenarioRunner::WriteLog(const LogLine& line) {
   }
   logBuffer_ += '\n';
   log_.write(logBuffer_.data(), static_cast<std::streamsize>(logBuffer_.size()));
+  CheckLogWritten();
+}
+
+void ScenarioRunner::CheckLogWritten() {
+  if (!log_.is_open() || log_.good() || failed_) return;
+  failed_ = true;
+  failure_ = options_.logFile.string() + ": cannot write the log file";
 }
 
 void ScenarioRunner::QuitApplication() {
@@ -85,6 +108,7 @@ void ScenarioRunner::QuitApplication() {
   scene_->Quit();
   device_.OnQuit();
   if (log_.is_open()) log_.flush();
+  CheckLogWritten();
 }
 
 void ScenarioRunner::StartApplication(const json::Value* overrides) {
@@ -119,12 +143,19 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
 void ScenarioRunner::Frame() {
   if (running()) {
     device_.BeforeFrame(*scene_, frameTime_);
+    if (beforeFrame) beforeFrame(*this);
     scene_->Tick(frameTime_);
+    if (afterFrame && running()) afterFrame(*this);
     device_.AfterFrame(*scene_);
   }
   ++frames_;
   if (onFrame) onFrame(*this);
   if (onProgress && frames_ % framesPerReport_ == 0) onProgress(*this);
+  if (time() > options_.maxTime) {
+    std::ostringstream limit;
+    limit << options_.maxTime;
+    Fail("the run is still going after its limit of " + limit.str() + " s of simulated time (--max-time)");
+  }
 }
 
 RunResult ScenarioRunner::Run(Scenario& scenario) {
@@ -135,15 +166,17 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
   stepIndex_ = -1;
   StartApplication(nullptr);
   auto& steps = scenario.steps();
-  for (size_t i = 0; i < steps.size() && !failed_; ++i) {
+  stopped_ = false;
+  for (size_t i = 0; i < steps.size() && !failed_ && !stopped_; ++i) {
     stepIndex_ = static_cast<int>(i);
-    while (!failed_) {
+    while (!failed_ && !stopped_) {
       if (steps[i].step->Tick(*this)) break;
       if (failed_) break;
       Frame();
     }
   }
   if (log_.is_open()) log_.flush();
+  CheckLogWritten();
   if (onProgress) onProgress(*this);
   return failed_ ? RunResult::Failed : RunResult::Completed;
 }

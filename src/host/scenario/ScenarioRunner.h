@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct RunOptions {
   uint64_t seed = 1;
   std::string culture = "et-EE";
   LocalDateTime clock = SimClock::kDefaultStart;  // the phone's local date and time at the start
+  double maxTime = 86400;                         // seconds of simulated time; a run still going then fails
   // A loader to load the scene with, whose cache of decoded pictures and read files outlives
   // this run (a calibration thread plays many runs); null: the runner's own. Never share one
   // between threads.
@@ -50,7 +52,8 @@ class ScenarioRunner final : public Session {
   ScenarioRunner(RunOptions options, const ComponentRegistry& registry);
   ~ScenarioRunner() override;
 
-  // Runs every step. Bad input (the scene, a scene-data change) throws json::InputError.
+  // Runs every step. A run still going after maxTime seconds of simulated time fails, as does
+  // one whose log file cannot be written. Bad input (the scene, a scene-data change) throws json::InputError.
   RunResult Run(Scenario& scenario);
   // "FILE:LINE:COL: step N (name): what was expected, what was seen"
   const std::string& failure() const { return failure_; }
@@ -58,6 +61,14 @@ class ScenarioRunner final : public Session {
   std::function<void(ScenarioRunner&)> onProgress;
   // Called with every trace line of the scene (seconds of simulated time, text).
   std::function<void(double, const std::string&)> onTrace;
+  // Called just before and just after every frame of a running application (frames as
+  // pictures ask for the frame before it and write it after).
+  std::function<void(ScenarioRunner&)> beforeFrame;
+  std::function<void(ScenarioRunner&)> afterFrame;
+
+  // Ends the run after the current frame, as if the scenario had no more steps.
+  void Stop() { stopped_ = true; }
+  bool stopped() const { return stopped_; }
   // Called after every frame, for tools that follow the whole run (the report, the resume check).
   std::function<void(ScenarioRunner&)> onFrame;
   // Called at every application start, once the device is attached and before the scene loads.
@@ -88,6 +99,8 @@ class ScenarioRunner final : public Session {
  private:
   void Frame();
   void WriteLog(const LogLine& line);
+  // A log line that did not make it to the file ends the run: a log with holes misleads.
+  void CheckLogWritten();
 
   RunOptions options_;
   const ComponentRegistry& registry_;
@@ -102,10 +115,12 @@ class ScenarioRunner final : public Session {
   std::string logBuffer_;  // reused for every line written to the log file
   std::string failure_;
   bool failed_ = false;
+  bool stopped_ = false;
   double sceneStartedAt_ = 0;  // session seconds when the running scene was made
   int64_t frames_ = 0;
   int64_t framesPerReport_ = 30;
   std::string lastStation_;
+  std::map<std::string, AssetRef<Sprite>> pictureImages_;  // decoded printed pictures by name
   int stepIndex_ = -1;
   size_t logMark_ = 0;
 };

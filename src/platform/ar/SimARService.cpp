@@ -161,6 +161,17 @@ void SimARService::HidePicture(const std::string& name) { pictures_.erase(name);
 
 void SimARService::AddSurface(float height) { surfaces_.push_back(height); }
 
+std::vector<float> SimARService::DetectedSurfaces() const {
+  std::vector<float> heights;
+  if (!current_) return heights;
+  auto it = detectedPlanes_.find(current_->number());
+  if (it == detectedPlanes_.end()) return heights;
+  for (const auto& [index, id] : it->second) {
+    if (index < surfaces_.size()) heights.push_back(surfaces_[index]);
+  }
+  return heights;
+}
+
 void SimARService::ClearSurfaces() {
   if (current_) {
     for (const auto& [index, id] : detectedPlanes_[current_->number()]) current_->RemoveAnchor(id);

@@ -54,6 +54,7 @@ class SimARService : public IARService {
     cameraRotation_ = rotation;
   }
   void SetFieldOfView(float verticalDegrees) { fieldOfView_ = verticalDegrees; }
+  float fieldOfView() const { return fieldOfView_; }
   // A printed picture at a world pose; its face looks along the pose's forward axis... the
   // model only checks that it is in front of the camera. Replaces a picture of the same name.
   void ShowPicture(const std::string& name, Vec3 position, Quat rotation);
@@ -72,11 +73,16 @@ class SimARService : public IARService {
   // Runs of the current session so far (each configuration change is a run).
   int runCount() const { return runCount_; }
 
- private:
   struct Picture {
     Vec3 position;
     Quat rotation;
   };
+  // The printed pictures lying about, by reference-image name.
+  const std::map<std::string, Picture>& pictures() const { return pictures_; }
+  // Heights (metres) of the surfaces the current session has found.
+  std::vector<float> DetectedSurfaces() const;
+
+ private:
   struct Detected {
     ARGuid anchor;
     Mat4 pose;

@@ -220,6 +220,13 @@ void Scene::Tick(float dt) {
   if (quitRequested_) Quit();
 }
 
+bool Scene::endOfFrameWaiting() const {
+  for (const RoutineSlot& slot : routines_) {
+    if (!slot.dead && slot.wait == WaitKind::EndOfFrame && !slot.ownerAlive.expired()) return true;
+  }
+  return false;
+}
+
 bool Scene::DueToStart(const Component& c) const {
   const GameObject* o = c.owner_;
   return !c.started_ && c.enabled_ && c.enabledFrame_ < frame_ && o != nullptr && o->activeInHierarchy_ &&

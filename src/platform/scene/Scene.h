@@ -55,7 +55,11 @@ class Scene {
   float deltaTime() const { return deltaTime_; }
   double time() const { return time_; }
   int64_t frameCount() const { return frame_; }
+  // Step 5 of every frame. The host draws only when it writes the frame or when
+  // endOfFrameWaiting() says a routine will read it.
   void SetRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+  // A live routine waits for the end of this frame (to capture the screen, say).
+  bool endOfFrameWaiting() const;
 
   // ---- Objects ----
   // Clones a template tree (or any object tree) with its current field values; references

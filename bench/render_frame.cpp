@@ -1,0 +1,105 @@
+// Drawing one full frame of the phone's screen (1080 x 2340) on one core: the camera view and
+// the HUD of the demo tour, as the scenario leaves them at a few moments of the demo walk, and
+// the demo walk written as pictures (`rada play --frames DIR --every 10`) against the walk that
+// draws nothing.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "BenchFolder.h"
+#include "host/cli/FrameRecorder.h"
+#include "host/loader/Registration.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+#include "render/Renderer.h"
+
+namespace rada {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+
+// Frame draws at a moment of the demo walk: 30 s walking with the compass (HUD over sky and
+// ground), 70 s a character talking, 250 s the map open.
+void BM_DrawFrame(benchmark::State& state) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  bench::BenchFolder data("rada-bench-render");
+  RunOptions options;
+  options.scene = kVillage;
+  options.dataDirectory = data.path();
+  Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
+  ScenarioRunner runner(options, ComponentRegistry::Global());
+  const double at = static_cast<double>(state.range(0));
+  runner.afterFrame = [&](ScenarioRunner& r) {
+    if (r.time() >= at) r.Stop();
+  };
+  runner.Run(scenario);
+  Device& device = runner.device();
+  for (auto _ : state) device.capture.Render(runner.scene(), device.CameraViewNow());
+  state.SetLabel(runner.CurrentStation());
+}
+BENCHMARK(BM_DrawFrame)->Arg(30)->Arg(70)->Arg(250)->Unit(benchmark::kMillisecond);
+
+// A printed picture held close, filling most of the view: the camera view's costliest frame.
+void BM_DrawFrameHeldPicture(benchmark::State& state) {
+  Scene scene;
+  scene.FinishLoading();
+  Renderer renderer;
+  CameraView view;
+  WorldPicture p;
+  p.name = "Kirikuaed";
+  p.position = view.position + Vec3(0, 0, 0.25f);
+  p.rotation = EulerToQuat(Vec3(0, 180, 0));
+  p.image = std::make_shared<Sprite>();
+  p.image->width = 64;
+  p.image->height = 64;
+  p.image->pixels.resize(64 * 64 * 4);
+  for (size_t i = 0; i < p.image->pixels.size(); ++i) p.image->pixels[i] = i % 4 == 3 ? 255 : (i * 37) % 256;
+  view.pictures.push_back(p);
+  for (auto _ : state) renderer.Render(scene, view);
+}
+BENCHMARK(BM_DrawFrameHeldPicture)->Unit(benchmark::kMillisecond);
+
+// The whole demo walk, written as pictures every `every` seconds (0: no pictures at all).
+void BM_DemoWalkFrames(benchmark::State& state) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  const double every = static_cast<double>(state.range(0));
+  size_t pictures = 0;
+  double simulated = 0;
+  for (auto _ : state) {
+    bench::BenchFolder data("rada-bench-walk");
+    RunOptions options;
+    options.scene = kVillage;
+    options.dataDirectory = data.path() / "data";
+    Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
+    ScenarioRunner runner(options, ComponentRegistry::Global());
+    std::optional<FrameRecorder> frames;
+    if (every > 0) {
+      frames.emplace(data.path() / "frames", every);
+      frames->Attach(runner);
+    }
+    runner.Run(scenario);
+    if (frames) {
+      frames->Finish(runner);
+      pictures = frames->written().size();
+    }
+    simulated = runner.time();
+  }
+  state.counters["pictures"] = static_cast<double>(pictures);
+  state.counters["simulated_s"] = simulated;
+}
+BENCHMARK(BM_DemoWalkFrames)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace rada
+
+BENCHMARK_MAIN();

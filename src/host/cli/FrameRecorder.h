@@ -1,0 +1,65 @@
+#pragma once
+// Frames as pictures: writes the screen of a run as PNG files into a folder.
+//
+// Every `every` seconds of simulated time a numbered frame (frame-0001.png, ...); besides, one
+// when the player arrives at a station (arrival-3-Kirikuaed.png), holds up a printed picture
+// (picture-Kirikuaed.png) and sees AR content placed (content-3-Kirikuaed.png), one
+// for each photo the game takes (photo-1.png, the frame the photo was taken from) and one of the
+// end screen (end-screen.png, once its score has risen).
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/device/Capture.h"
+
+namespace rada {
+
+class ScenarioRunner;
+
+class FrameRecorder {
+ public:
+  // Makes the folder when missing; throws json::InputError when it cannot, or when `every` is
+  // not a positive number of seconds.
+  FrameRecorder(std::filesystem::path directory, double everySeconds);
+
+  // Hooks into the runner's frames (its beforeFrame and afterFrame).
+  void Attach(ScenarioRunner& runner);
+  // After the run: an end screen that is still to be written is written now.
+  void Finish(ScenarioRunner& runner);
+
+  // The files written so far, in order.
+  const std::vector<std::filesystem::path>& written() const { return written_; }
+
+ private:
+  void BeforeFrame(ScenarioRunner& runner);
+  void AfterFrame(ScenarioRunner& runner);
+  // Writes the frame just drawn as NAME.png.
+  void Write(ScenarioRunner& runner, const std::string& name);
+
+  std::filesystem::path directory_;
+  double every_;
+  double nextAt_ = 0;  // seconds of simulated time of the next numbered frame
+  int numbered_ = 0;
+  int photos_ = 0;
+  int64_t readsSeen_ = 0;
+  bool periodicDue_ = false;
+  bool wasAtStation_ = false;
+  bool arrivalDue_ = false;
+  std::string arrivalName_;
+  bool markerDue_ = false;
+  std::string markerName_;
+  std::set<std::string> picturesShown_;
+  bool contentDue_ = false;
+  size_t contentShown_ = 0;
+  bool endSeen_ = false;
+  bool endWritten_ = false;
+  double endAt_ = 0;  // when to write the end screen
+  std::vector<std::filesystem::path> written_;
+  RgbaImage frame_;  // reused for every file
+  std::vector<uint8_t> png_;
+};
+
+}  // namespace rada

@@ -1,0 +1,257 @@
+#include "host/cli/PlayCommand.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/autopilot/Autopilot.h"
+#include "host/check/ResumeCheck.h"
+#include "host/check/TourCheck.h"
+#include "host/cli/EndScreenReport.h"
+#include "host/cli/FrameRecorder.h"
+#include "host/cli/RunArguments.h"
+#include "host/loader/Json.h"
+#include "host/loader/Registration.h"
+#include "host/report/RunRecorder.h"
+#include "host/scenario/Hud.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+
+namespace rada {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayArguments {
+  RunArguments run;
+  bool quiet = false;
+  bool autopilot = false;
+  std::string speed = "1.2..1.6";
+  double noise = 3;
+  int wrong = 0;
+  std::string report;
+  bool resumeCheck = false;
+  std::string frames;  // folder for the screen as pictures; empty: none
+  double every = 10;   // seconds of simulated time between numbered frames
+};
+
+// The scenario file, or the autopilot's walk through the tour of the scene.
+Scenario LoadScenario(const PlayArguments& args, const ResolvedRun& run) {
+  if (!args.autopilot) return Scenario::LoadFile(run.scenarioFile);
+  AutopilotOptions pilot;
+  std::string error;
+  if (!ParseSpeedRange(args.speed, pilot.speedMin, pilot.speedMax, error)) throw json::InputError("--speed: " + error);
+  pilot.noise = args.noise;
+  pilot.wrongTries = args.wrong;
+  return Scenario::Parse(AutopilotScenarioText(pilot), "(autopilot)", run.sceneDirectory);
+}
+
+// What a designer follows on the console: sounds and animations as they start, the station the
+// player heads for, the end screen once it appears, and the HUD at the end. On a terminal the
+// station line is rewritten in place; elsewhere every line goes out as it is written.
+class Console {
+ public:
+  explicit Console(bool tty) : tty_(tty) {}
+
+  void Line(const std::string& text) {
+    ClearStatus();
+    std::cout << text << '\n';
+  }
+
+  void Trace(double seconds, const std::string& text) {
+    Line("[" + std::to_string(static_cast<long long>(seconds)) + " s] " + text);
+  }
+
+  void Progress(ScenarioRunner& r) {
+    ShowEndScreen(r);
+    const std::string station = r.running() ? r.CurrentStation() : "(the application is closed)";
+    const std::string line =
+        "[" + std::to_string(static_cast<long long>(r.time())) + " s] " + (station.empty() ? "-" : station);
+    if (tty_) {
+      std::cout << "\r\033[K" << line << std::flush;
+      statusShown_ = true;
+    } else if (station != shownStation_) {
+      std::cout << line << '\n';
+    }
+    shownStation_ = station;
+  }
+
+  // Prints the end screen once, in the first report after it has appeared.
+  void ShowEndScreen(ScenarioRunner& r) {
+    if (endShown_ || !r.running()) return;
+    const std::optional<EndScreenReport> report = ReadEndScreen(r.scene());
+    if (!report) return;
+    endShown_ = true;
+    for (const std::string& l : report->Lines()) Line(l);
+  }
+
+  void ShowEnd(ScenarioRunner& r) {
+    ShowEndScreen(r);
+    Line("At the end (" + FormatSeconds(r.time()) + " s of simulated time), the HUD shows:");
+    if (!r.running()) {
+      Line("  (the application is not running)");
+      return;
+    }
+    // Once the game has ended there is no next destination, whatever the HUD still holds.
+    std::vector<const GameObject*> leaveOut;
+    if (endShown_) {
+      for (const char* element : {"_nextLocationName", "_nextLocationAddress"}) {
+        std::string error;
+        if (const GameObject* o = Hud::Find(r.scene(), element, error)) leaveOut.push_back(o);
+      }
+    }
+    for (const std::string& t : Hud::VisibleTexts(r.scene(), leaveOut)) Line("  " + t);
+  }
+
+  // Ends a station line left open on the terminal, before an error or the exit.
+  void ClearStatus() {
+    if (!statusShown_) return;
+    std::cout << "\r\033[K";
+    statusShown_ = false;
+  }
+
+ private:
+  // Seconds with two decimals, never in exponent form ("2045.47").
+  static std::string FormatSeconds(double s) { return fmt::format("{:.2f}", s); }
+
+  bool tty_;
+  bool statusShown_ = false;
+  bool endShown_ = false;
+  std::string shownStation_;
+};
+
+int Play(const PlayArguments& args) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  RegisterAutopilotSteps(StepRegistry::Global());
+  const bool tty = isatty(STDOUT_FILENO) != 0;
+  // Someone reading the output through a pipe or a file sees each line as it is written.
+  if (!tty) std::cout << std::unitbuf;
+  Console console(tty);
+  std::optional<ResolvedRun> run;
+  try {
+    run = ResolveRun(args.run);
+  } catch (const UsageError& e) {
+    std::cerr << e.what() << '\n';
+    return kExitBadInput;
+  }
+  // A fresh data folder that stayed empty (the run never started) is not left behind.
+  auto dropEmptyDataFolder = [&] {
+    std::error_code ec;
+    if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
+  };
+  if (args.autopilot && !args.run.scenario.empty()) {
+    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    dropEmptyDataFolder();
+    return kExitBadInput;
+  }
+  try {
+    Scenario scenario = LoadScenario(args, *run);
+    // Names the scenario uses are checked before the first frame, not when their step runs.
+    const std::vector<CheckMessage> problems =
+        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, run->options.scene);
+    for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
+    if (TourCheck::HasErrors(problems)) {
+      dropEmptyDataFolder();
+      return kExitBadInput;
+    }
+    ScenarioRunner runner(run->options, ComponentRegistry::Global());
+    std::optional<FrameRecorder> frames;
+    if (!args.frames.empty()) {
+      frames.emplace(args.frames, args.every);
+      frames->Attach(runner);
+    }
+    std::unique_ptr<RunRecorder> recorder;
+    if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
+    std::unique_ptr<ResumeCheck> resumes;
+    if (args.resumeCheck) resumes = std::make_unique<ResumeCheck>(runner, ComponentRegistry::Global());
+    if (!args.quiet) {
+      if (run->freshDataDirectory) {
+        console.Line("Playing with a fresh data folder: " + run->options.dataDirectory.string());
+      }
+      runner.onTrace = [&](double seconds, const std::string& text) { console.Trace(seconds, text); };
+      runner.onProgress = [&](ScenarioRunner& r) { console.Progress(r); };
+    }
+    const RunResult result = runner.Run(scenario);
+    if (frames) {
+      frames->Finish(runner);
+      if (!args.quiet) {
+        console.Line("Wrote " + std::to_string(frames->written().size()) + " pictures into " + args.frames);
+      }
+    }
+    if (recorder) {
+      recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
+      recorder->WriteHtml(args.report);
+    }
+    if (!args.quiet) console.ShowEnd(runner);
+    if (result == RunResult::Failed) {
+      std::cerr << runner.failure() << '\n';
+      return kExitFailed;
+    }
+    if (resumes) {
+      for (const std::string& f : resumes->failures()) std::cerr << "resume check: " << f << '\n';
+      if (!resumes->failures().empty()) return kExitFailed;
+      if (!args.quiet) {
+        console.Line("Resume check: " + std::to_string(resumes->savesChecked()) +
+                     " saves resumed at the same station with the same timer counters.");
+      }
+    }
+    if (!args.quiet) {
+      for (const std::string& p : runner.device().gallery.AllPhotos()) {
+        console.Line("A photo was saved to the gallery: " + (runner.device().gallery.root() / p).string());
+      }
+    }
+    if (!args.quiet) console.Line("The scenario ran to its end.");
+    return kExitCompleted;
+  } catch (const json::InputError& e) {
+    console.ClearStatus();
+    dropEmptyDataFolder();
+    std::cerr << e.what() << '\n';
+    return kExitBadInput;
+  } catch (const std::exception& e) {
+    // Anything else that stops the run (a file system error, say) is reported, not a crash.
+    console.ClearStatus();
+    std::cerr << "rada: the run stopped: " << e.what() << '\n';
+    return kExitBadInput;
+  }
+}
+
+}  // namespace
+
+Subcommand AddPlayCommand(CLI::App& app) {
+  auto args = std::make_shared<PlayArguments>();
+  CLI::App* play = app.add_subcommand("play", "Load a scene and play a scenario on it");
+  AddRunOptions(*play, args->run);
+  play->add_flag("--quiet", args->quiet, "Print nothing but errors");
+  play->add_flag("--autopilot", args->autopilot, "Play the tour from its scene alone, in place of a scenario");
+  play->add_option("--speed", args->speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
+      ->capture_default_str();
+  play->add_option("--noise", args->noise, "Autopilot: GPS error in metres")
+      ->check(CLI::Range(0.0, 1000.0))
+      ->capture_default_str();
+  play->add_option("--wrong", args->wrong, "Autopilot: wrong tries before a puzzle's right answer")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+  play->add_option("--report", args->report, "Write a self-contained HTML report of the run to FILE");
+  play->add_flag("--resume-check", args->resumeCheck,
+                 "After every save, start a second game from it and compare its station and timer counters");
+  play->add_option("--frames", args->frames,
+                   "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
+                   "held picture, placed content, photo and the end screen");
+  play->add_option("--every", args->every, "Seconds of simulated time between numbered frames")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  return Subcommand{play, [args] { return Play(*args); }};
+}
+
+}  // namespace rada

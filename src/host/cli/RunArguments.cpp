@@ -1,0 +1,164 @@
+#include "host/cli/RunArguments.h"
+
+#include <stdlib.h>
+#include <unicode/locid.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "host/cli/Cli.h"
+#include "platform/device/Clock.h"
+
+namespace rada {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Checks that an option's value is a whole number from `min` to `max` before CLI11 converts it,
+// so that "abc" is reported as not a number rather than as out of range.
+template <class T>
+CLI::Validator WholeNumber(T min, T max) {
+  const std::string range = std::to_string(min) + " to " + std::to_string(max);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        T value{};
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc::result_out_of_range) return "\"" + text + "\" is not from " + range;
+        if (ec != std::errc() || end != text.data() + text.size()) return "\"" + text + "\" is not a number";
+        if (value < min || value > max) return "\"" + text + "\" is not from " + range;
+        return "";
+      },
+      "INT in " + range);
+}
+
+CLI::Validator Seconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return "\"" + text + "\" is not a number";
+        if (!(value > 0) || !std::isfinite(value)) return "\"" + text + "\" is not a number of seconds above 0";
+        return "";
+      },
+      "SECONDS");
+}
+
+fs::path FreshDataDir() {
+  std::string pattern = (fs::temp_directory_path() / "rada-play-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw UsageError("rada: cannot make a temporary data folder " + pattern + ": " + std::strerror(errno) +
+                     "; give --data-dir");
+  }
+  return pattern;
+}
+
+std::string CultureId(std::string name) {
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+
+}  // namespace
+
+fs::path DefaultSceneDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
+    const fs::path candidate = data / "scenes" / "village";
+    if (fs::exists(candidate / "scene.json", ec)) return candidate.lexically_normal();
+  }
+  return {};
+}
+
+void AddRunOptions(CLI::App& command, RunArguments& args) {
+  command.add_option("--scene", args.scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
+  command.add_option("--scenario", args.scenario, "Scenario file; default: demo.scenario.json of the scene");
+  command.add_option("--data-dir", args.dataDir,
+                     "Persistent data folder (store.json); default: a fresh temporary folder, printed at the start");
+  command.add_option("--log", args.log, "Write every debug-log line to FILE as SECONDS<TAB>LEVEL<TAB>TEXT");
+  command.add_option("--fps", args.fps, "Frames per second of simulated time (1 to 1000)")
+      ->check(WholeNumber<int>(1, 1000))
+      ->capture_default_str();
+  command.add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
+  command.add_option("--seed", args.seed, "Seed of the random source")
+      ->check(WholeNumber<uint64_t>(0, UINT64_MAX))
+      ->capture_default_str();
+  command.add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->default_str(SimClock::Format(SimClock::kDefaultStart));
+  command
+      .add_option("--max-time", args.maxTime,
+                  "Seconds of simulated time the run may take before it fails (default: 86400, one day)")
+      ->check(Seconds());
+}
+
+std::vector<std::string> KnownCultures() {
+  int32_t count = 0;
+  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = locales[i].getName();
+    for (char& c : name) {
+      if (c == '_') c = '-';
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+ResolvedRun ResolveRun(const RunArguments& args) {
+  ResolvedRun run;
+  RunOptions& o = run.options;
+  std::error_code ec;
+  if (args.scene.empty()) {
+    o.scene = DefaultSceneDir();
+    if (o.scene.empty())
+      throw UsageError("rada: the demo tour is not in share/rada/scenes next to the program; give --scene");
+  } else {
+    o.scene = args.scene;
+    if (!fs::exists(o.scene, ec)) {
+      // A scene is a folder, or its scene.json named directly.
+      const bool file = o.scene.extension() == ".json";
+      throw UsageError("rada: --scene " + args.scene + ": the scene " + (file ? "file" : "folder") + " does not exist");
+    }
+  }
+  run.sceneDirectory = fs::is_directory(o.scene, ec) ? o.scene : o.scene.parent_path();
+  run.scenarioFile = args.scenario.empty() ? run.sceneDirectory / "demo.scenario.json" : fs::path(args.scenario);
+  if (!args.clock.empty()) {
+    std::string error;
+    const auto clock = SimClock::Parse(args.clock, error);
+    if (!clock) throw UsageError("--clock: " + error);
+    o.clock = *clock;
+  }
+
+  bool known = false;
+  const std::string id = CultureId(args.culture);
+  for (const std::string& c : KnownCultures()) known = known || CultureId(c) == id;
+  if (!known) {
+    std::string list;
+    for (const std::string& c : KnownCultures()) list += (list.empty() ? "" : ", ") + c;
+    throw UsageError("rada: --culture " + args.culture + ": unknown culture; the cultures known are " + list);
+  }
+
+  if (args.dataDir.empty()) {
+    o.dataDirectory = FreshDataDir();
+    run.freshDataDirectory = true;
+  } else {
+    o.dataDirectory = args.dataDir;
+  }
+  o.logFile = args.log;
+  o.fps = args.fps;
+  o.seed = args.seed;
+  o.culture = args.culture;
+  o.maxTime = args.maxTime;
+  return run;
+}
+
+}  // namespace rada

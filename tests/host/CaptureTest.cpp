@@ -1,0 +1,114 @@
+// The simulated phone's screen capture: the frame is drawn only when a routine waits for the
+// end of the frame or the host asks for it, and the capture reads that frame.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/device/Device.h"
+#include "platform/device/Capture.h"
+#include "platform/scene/Routine.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UI.h"
+#include "render/Renderer.h"
+#include "support/TempFolder.h"
+
+namespace rada {
+namespace {
+
+// Takes one photo of the screen's top-left 100 x 50 pixels when asked, as a screenshot
+// routine does.
+class Photographer : public Component {
+  RADA_COMPONENT(Photographer)
+
+ public:
+  template <class Visit>
+  void Fields(Visit&) {}
+
+  void TakePhoto() { StartRoutine(Shoot()); }
+  RgbaImage photo;
+  std::string error;
+  bool read = false;
+
+ private:
+  Routine Shoot() {
+    co_await EndOfFrame{};
+    read = scene().services().capture->ReadPixels(PixelRect{0, 2290, 100, 50}, photo, error);
+  }
+};
+RADA_COMPONENT_IMPL(Photographer)
+
+struct CaptureTest : ::testing::Test {
+  std::filesystem::path dir = test::MakeTempFolder("rada-capture-");
+  Device device{DeviceOptions{1.0f / 30, 1, dir, "et-EE"}};
+  Scene scene;
+  Photographer* photographer = nullptr;
+
+  CaptureTest() {
+    device.Attach(scene);
+    scene.log().SetKeepHistory(false);
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->SetTag("Canvas");
+    // A red square in the top-left corner of the screen.
+    GameObject* corner = scene.CreateObject("Corner", canvas);
+    corner->transform().SetLocalPosition(Vec3(50, 2315, 0));
+    corner->AddComponent<RectTransform>()->size = Vec2(100, 50);
+    corner->AddComponent<Image>()->color = Vec4(1, 0, 0, 1);
+    photographer = scene.CreateObject("Photographer")->AddComponent<Photographer>();
+    scene.FinishLoading();
+  }
+  ~CaptureTest() override { std::filesystem::remove_all(dir); }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      device.BeforeFrame(scene, device.frameTime());
+      scene.Tick(device.frameTime());
+      device.AfterFrame(scene);
+    }
+  }
+  int64_t drawn() const { return device.capture.renderer() ? device.capture.renderer()->framesDrawn() : 0; }
+};
+
+TEST_F(CaptureTest, NothingIsDrawnUntilAFrameIsWanted) {
+  Frames(30);
+  EXPECT_EQ(drawn(), 0);
+  RgbaImage image;
+  std::string error;
+  EXPECT_FALSE(scene.services().capture->ReadPixels(PixelRect{0, 0, 1, 1}, image, error));
+  EXPECT_EQ(error, "nothing has been rendered yet");
+  // The host writes one frame: that frame alone is drawn.
+  device.capture.RequestFrame();
+  Frames(3);
+  EXPECT_EQ(drawn(), 1);
+}
+
+TEST_F(CaptureTest, AScreenshotRoutineReadsTheFrameDrawnForIt) {
+  Frames(2);
+  photographer->TakePhoto();
+  Frames(1);
+  EXPECT_EQ(drawn(), 1);
+  ASSERT_TRUE(photographer->read) << photographer->error;
+  ASSERT_EQ(photographer->photo.width, 100);
+  ASSERT_EQ(photographer->photo.height, 50);
+  const std::vector<uint8_t>& px = photographer->photo.pixels;
+  EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{255, 0, 0, 255}));
+  Frames(10);
+  EXPECT_EQ(drawn(), 1);
+
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(scene.services().capture->EncodeToPNG(photographer->photo, png, error)) << error;
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+}
+
+TEST_F(CaptureTest, EncodingAPictureWithTooFewBytesIsRefused) {
+  RgbaImage image{10, 10, std::vector<uint8_t>(399)};
+  std::vector<uint8_t> png;
+  std::string error;
+  EXPECT_FALSE(scene.services().capture->EncodeToPNG(image, png, error));
+  EXPECT_EQ(error, "the picture's 399 bytes do not make 10 x 10 RGBA pixels");
+}
+
+}  // namespace
+}  // namespace rada
