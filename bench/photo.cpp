@@ -1,5 +1,6 @@
 // One whole photo at 1080 x 2340, as the shutter button takes it: the capture routine hides the
-// HUD, reads the rendered frame back, encodes it as PNG and writes it into the gallery folder.
+// HUD, reads the rendered frame back (the host's capture), encodes it as PNG (the renderer's fast
+// encoder, two strips on two cores) and writes it into the gallery folder.
 // The goal is the whole photo inside one 60 fps frame (16.7 ms) on 2 cores. The same photo with
 // libpng's default encoder is measured in the same run; `ratio` is its time over ours (above 1
 // is faster) and `size_ratio` our file's size over its (below 1 is smaller).
@@ -7,25 +8,24 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchFolder.h"
 #include "activities/ScreenshotHandler.h"
+#include "host/device/SimCapture.h"
 #include "navigation/UIController.h"
 #include "platform/device/Capture.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Culture.h"
 #include "platform/device/Gallery.h"
 #include "platform/device/Screen.h"
+#include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
-#include "render/PngEncoder.h"
+#include "render/CameraView.h"
 
 namespace rada {
 namespace {
@@ -33,45 +33,15 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 2340;
 
-// The camera view with placed content: sensor noise over sky and ground gradients, and a
-// character standing on the ground.
-std::vector<uint8_t> CameraLike() {
-  std::vector<uint8_t> px(static_cast<size_t>(kWidth) * kHeight * 4);
-  std::mt19937 rng(3);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      uint8_t* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
-      const int n = static_cast<int>(rng() % 13) - 6;
-      const bool sky = y < kHeight * 45 / 100;
-      const int t = sky ? y * 255 / kHeight : (y - kHeight / 2) * 255 / kHeight;
-      const bool figure = x > 420 && x < 660 && y > 1100 && y < 1700;
-      p[0] = static_cast<uint8_t>(std::clamp((figure ? 60 : sky ? 120 + t / 3 : 90 + t / 4) + n, 0, 255));
-      p[1] = static_cast<uint8_t>(std::clamp((figure ? 40 : sky ? 170 + t / 4 : 120 - t / 5) + n, 0, 255));
-      p[2] = static_cast<uint8_t>(std::clamp((figure ? 30 : sky ? 235 - t / 6 : 70 + x * 20 / kWidth) + n, 0, 255));
-      p[3] = 255;
-    }
-  }
-  return px;
-}
-
-// A rendered frame held as the renderer leaves it; the read-back copies it out.
-class BenchCapture : public ICapture {
+// The host's capture with libpng's default encoder in place of the fast one; the read-back is
+// the same.
+class LibpngCapture : public ICapture {
  public:
-  explicit BenchCapture(bool libpng) : libpng_(libpng), frame_(CameraLike()), encoder_(2, 1) {}
-
+  explicit LibpngCapture(SimCapture& frame) : frame_(frame) {}
   bool ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) override {
-    if (rect.x != 0 || rect.y != 0 || rect.width != kWidth || rect.height != kHeight) {
-      error = "only the whole screen";
-      return false;
-    }
-    out.width = kWidth;
-    out.height = kHeight;
-    out.pixels.resize(frame_.size());  // kept by the caller between photos
-    std::memcpy(out.pixels.data(), frame_.data(), frame_.size());
-    return true;
+    return frame_.ReadPixels(rect, out, error);
   }
   bool EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, std::string& error) override {
-    if (!libpng_) return encoder_.Encode(image.pixels.data(), image.width, image.height, out, error);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -89,9 +59,7 @@ class BenchCapture : public ICapture {
   }
 
  private:
-  bool libpng_;
-  std::vector<uint8_t> frame_;
-  PngEncoder encoder_;
+  SimCapture& frame_;
 };
 
 struct Photo {
@@ -100,13 +68,15 @@ struct Photo {
 };
 
 // Takes photos through the screenshot handler of a small scene and times each from the press
-// to the file on disk; the file is removed again outside the timing.
+// to the file on disk; the file is removed again outside the timing. The frame is the
+// renderer's camera view of a black cat on the churchyard's grass, drawn once beforehand: the
+// drawing belongs to the frame, not to the photo.
 class PhotoScene {
  public:
-  explicit PhotoScene(bool libpng) : folder_("rada-bench-photo"), gallery_(folder_.path()), capture_(libpng) {
+  explicit PhotoScene(bool libpng) : folder_("rada-bench-photo"), gallery_(folder_.path()), libpng_(capture_) {
     Services& s = scene_.services();
     s.screen = &screen_;
-    s.capture = &capture_;
+    s.capture = libpng ? static_cast<ICapture*>(&libpng_) : &capture_;
     s.gallery = &gallery_;
     s.clock = &clock_;
     s.culture = &culture_;
@@ -117,8 +87,16 @@ class PhotoScene {
     gc->SetTag("GameController");
     shots_ = gc->AddComponent<ScreenshotHandler>();
     shots_->_UI = ui;
+    GameObject* cat = scene_.CreateObject("Must kass");
+    cat->transform().SetPosition(Vec3(0, 0, 2.5f));
+    cat->AddComponent<ContentSprite>()->height = 0.45f;
     scene_.FinishLoading();
     scene_.Tick(0);
+    CameraView view;
+    view.position = Vec3(0, 1.4f, 0);
+    view.rotation = EulerToQuat(Vec3(15, 0, 0));
+    view.surfaces = {0};
+    capture_.Render(scene_, view);
   }
 
   // Seconds for one photo; 0 when it was not saved.
@@ -136,12 +114,14 @@ class PhotoScene {
     return seconds;
   }
   double bytes() const { return bytes_; }
+  SimCapture& capture() { return capture_; }
 
  private:
   bench::BenchFolder folder_;
   SimScreen screen_{kWidth, kHeight};
   FileGallery gallery_;
-  BenchCapture capture_;
+  SimCapture capture_;
+  LibpngCapture libpng_;
   SimClock clock_;
   SimCulture culture_{"et-EE"};
   Scene scene_;
@@ -183,6 +163,39 @@ void BM_WholePhoto(benchmark::State& state) {
   state.counters["libpng_bytes"] = reference.bytes;
 }
 BENCHMARK(BM_WholePhoto)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The three parts of a photo on their own, to see where its time goes.
+void BM_PhotoPart(benchmark::State& state) {
+  const int part = static_cast<int>(state.range(0));
+  PhotoScene s(false);
+  SimCapture& capture = s.capture();
+  RgbaImage image;
+  std::vector<uint8_t> png;
+  std::string error, savedAs;
+  capture.ReadPixels(PixelRect{0, 0, kWidth, kHeight}, image, error);
+  capture.EncodeToPNG(image, png, error);
+  bench::BenchFolder folder("rada-bench-photo-write");
+  FileGallery gallery(folder.path());
+  for (auto _ : state) {
+    switch (part) {
+      case 0:
+        capture.ReadPixels(PixelRect{0, 0, kWidth, kHeight}, image, error);
+        break;
+      case 1:
+        capture.EncodeToPNG(image, png, error);
+        break;
+      case 2:
+        state.PauseTiming();
+        std::filesystem::remove_all(gallery.root());
+        state.ResumeTiming();
+        gallery.SaveImage("Toots", "photo.png", png, savedAs, error);
+        break;
+    }
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetLabel(part == 0 ? "read-back" : part == 1 ? "PNG encode" : "file write");
+}
+BENCHMARK(BM_PhotoPart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace rada

@@ -2,6 +2,7 @@
 // gallery, on a small scene whose shutter button takes a photo.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,13 @@ struct ActivityStepsTest : ::testing::Test {
         {"name": "Canvas", "tag": "Canvas", "components": [
           {"type": "UIController", "fields": {"_cameraShutterButton": "Pildista", "_helpButton": "Abi"}}
         ], "children": [
-          {"name": "Pildista", "components": [
+          // A red shutter button in the middle of the screen.
+          {"name": "Pildista", "position": [540, 1170, 0], "components": [
+            {"type": "RectTransform", "fields": {"size": [300, 300]}},
+            {"type": "Image", "fields": {"color": "#FF0000FF"}},
             {"type": "Button", "fields": {"onClick": ["GameController/ScreenshotHandler.TakeScreenshot()"]}}]},
+          {"name": "Näita", "components": [
+            {"type": "Button", "fields": {"onClick": ["Canvas/UIController.ToggleCameraShutterButton(true)"]}}]},
           {"name": "Abi", "components": [{"type": "Button"}]}
         ]}
       ]})j";
@@ -52,6 +58,46 @@ struct ActivityStepsTest : ::testing::Test {
     return runner.Run(scenario) == RunResult::Completed ? "" : runner.failure();
   }
 };
+
+// The size of a PNG file and the colour of its middle pixel; width 0 when it is not a PNG.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  uint8_t middle[4] = {};
+};
+Picture ReadPng(const fs::path& path) {
+  Picture p;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return p;
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, px.data(), 0, nullptr)) return p;
+  p.width = png.width;
+  p.height = png.height;
+  const size_t at = (static_cast<size_t>(png.height / 2) * png.width + png.width / 2) * 4;
+  std::copy(px.begin() + static_cast<std::ptrdiff_t>(at), px.begin() + static_cast<std::ptrdiff_t>(at + 4), p.middle);
+  return p;
+}
+
+TEST_F(ActivityStepsTest, TheShutterSavesAPhotoOfTheScreenWithoutTheHud) {
+  EXPECT_EQ(Run(R"j(
+    {"wait": 0.1},
+    {"press": "Näita"},
+    {"until": {"shown": "_cameraShutterButton", "timeout": 1}},
+    {"clock": "2026-12-31T23:59:59"},
+    {"shutter": true},
+    {"until": {"log": "Saved 31.12.2026_23:59:59.png", "timeout": 1}},
+    {"expect": {"photo": "31.12.2026_23:59:59.png", "album": "Toots"}},
+    {"expect": {"photos": 1}},
+    {"expect": {"hud": "_cameraShutterButton", "visible": false}})j"),
+            "");
+  const Picture photo = ReadPng(dir / "data" / "gallery" / "Toots" / "31.12.2026_23:59:59.png");
+  EXPECT_EQ(photo.width, 1080u);
+  EXPECT_EQ(photo.height, 2340u);
+  // The red button stood in the middle of the screen; the photo shows what was behind it.
+  EXPECT_FALSE(photo.middle[0] > 200 && photo.middle[1] < 60 && photo.middle[2] < 60)
+      << int(photo.middle[0]) << " " << int(photo.middle[1]) << " " << int(photo.middle[2]);
+}
 
 TEST_F(ActivityStepsTest, FailuresSayWhatWasExpected) {
   struct Case {

@@ -10,6 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "host/report/RunRecorder.h"
+#include "host/scenario/Scenario.h"
+#include "host/scenario/ScenarioRunner.h"
+#include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -116,6 +121,46 @@ TEST_F(ReportTest, TheStationTableAgreesWithTheLog) {
   EXPECT_TRUE(std::regex_search(html, std::regex("<li>Sinus peitub \\d+% Tootsi!</li>")));
   EXPECT_NE(html.find("<li>NavigatingSlow: 50 of 50 points ("), std::string::npos);
   EXPECT_NE(html.find("<li>Penalty for skipped stations: 0 points</li>"), std::string::npos);
+}
+
+TEST(Report, AWalkThatNeverArrivesShowsHowNearItCame) {
+  RegisterAllSteps();
+  const fs::path data = test::MakeTempFolder("rada-report-near-");
+  RunOptions options;
+  options.scene = kVillage;
+  options.dataDirectory = data;
+  // From the start point most of the way toward the school, stopping some 50 m short of it.
+  Scenario scenario = Scenario::Parse(R"({"steps": [
+      {"heading": {"degrees": 120, "accuracy": 10}}, {"gps": [58.68345, 26.5839]},
+      {"until": {"log": "Reached destination Algus"}}, {"picture": "init"},
+      {"until": {"log": "Navigate to next destination"}}, {"picture": null},
+      {"walk": {"points": [[58.6832, 26.5845]]}}, {"wait": 5}]})",
+                                      "near.json", kVillage);
+  ScenarioRunner runner(options, ComponentRegistry::Global());
+  RunRecorder recorder(runner);
+  ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
+  // A photo in the gallery folder is embedded in the page.
+  fs::create_directories(data / "gallery" / "Palamuse");
+  fs::copy_file(kVillage / "pictures" / "algus.png", data / "gallery" / "Palamuse" / "foto.png");
+  recorder.Finish("");
+  const std::string html = recorder.Html();
+  fs::remove_all(data);
+  EXPECT_NE(html.find("<img alt=\"foto.png\" src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      html, m,
+      std::regex("data-name=\"Koolimaja\"><td>2</td><td class=\"name\">Koolimaja</td><td class=\"arrival\" "
+                 "data-seconds=\"-1.000\">not reached</td><td class=\"nearest\">(\\d+) m</td>")))
+      << html.substr(html.find("stations-table"), 2000);
+  const int nearest = std::stoi(m[1]);
+  EXPECT_GT(nearest, 40);
+  EXPECT_LT(nearest, 65);
+  // On the map, a line from the walk's nearest point to the station, with the distance.
+  EXPECT_NE(html.find("<line class=\"nearest\""), std::string::npos);
+  EXPECT_NE(html.find(">nearest " + std::to_string(nearest) + " m</text>"), std::string::npos);
+  // Only the station walked to has one: the start point was reached, the later ones never headed for.
+  EXPECT_EQ(html.find("<line class=\"nearest\""), html.rfind("<line class=\"nearest\""));
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ std::vector<std::unique_ptr<ActivityDriver>> MakeActivityDrivers() {
   drivers.push_back(std::make_unique<DragAndDropDriver>());
   drivers.push_back(std::make_unique<DialogueDriver>());
   drivers.push_back(std::make_unique<SearchDriver>());
+  // Lible's search follows his conversation.
   drivers.push_back(std::make_unique<LibleDriver>());
   return drivers;
 }

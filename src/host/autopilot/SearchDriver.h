@@ -1,6 +1,7 @@
 #pragma once
-// Plays a hidden-object search the way a player does: looks down at the floor until the object
-// is there, then photographs it with the shutter button (Picture) or taps it (Click).
+// Plays a hidden-object search the way a player does: looks down at a floor until the object is
+// there, then photographs it with the shutter button (Picture) or taps it (Click). A search that
+// another component keeps off until its time (a bang first) is waited for.
 
 #include "host/autopilot/ActivityDriver.h"
 
@@ -16,10 +17,10 @@ class SearchDriver final : public ActivityDriver {
   bool Play(AutopilotHands& hands, SearchItemEnvironment& search);
 
  private:
-  bool noted_ = false;
-  int tapFrame_ = 0;  // frames of the current tap: down, then up
-  int tries_ = 0;
-  double pressedAt_ = -1;  // session seconds of the last press of the shutter; -1: none yet
+  bool floor_ = false;     // the camera looks down at a floor
+  bool stepping_ = false;  // a shutter step is under way
+  int tries_ = 0;          // presses of the shutter so far
+  double pressedAt_ = 0;   // session seconds of the last press
 };
 
 }  // namespace rada

@@ -116,7 +116,7 @@ int CalibrationResult::finishedRuns() const {
 }
 
 RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed,
-                                std::vector<CalibrationTarget>* targets, int* basePoints) {
+                                std::vector<CalibrationTarget>* targets, int* basePoints, SceneLoader* loader) {
   RunFigures figures;
   figures.seed = seed;
   TempFolder data;
@@ -125,6 +125,7 @@ RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed
   run.dataDirectory = data.path();
   run.fps = options.fps;
   run.seed = seed;
+  run.loader = loader;
   AutopilotOptions pilot = options.pilot;
   pilot.seed.reset();  // the run's seed
   std::error_code ec;
@@ -184,12 +185,14 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
   std::atomic<int> done{0};
   const auto started = std::chrono::steady_clock::now();
   auto worker = [&] {
+    // One loader per thread: its pictures are decoded once for all of the thread's runs.
+    SceneLoader loader(ComponentRegistry::Global());
     while (true) {
       const int i = next.fetch_add(1);
       if (i >= n) return;
       const size_t k = static_cast<size_t>(i);
       try {
-        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k]);
+        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &loader);
       } catch (const std::exception& e) {
         result.runs[k].seed = options.seed + static_cast<uint64_t>(i);
         result.runs[k].failure = e.what();
@@ -219,8 +222,12 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
 std::string CalibrationResult::Table() const {
   std::string out;
   const int finished = finishedRuns();
-  out += fmt::format("{} runs, {} finished, in {:.1f} s ({:.1f} runs per second)\n\n", runs.size(), finished,
-                     wallSeconds, wallSeconds > 0 ? static_cast<double>(runs.size()) / wallSeconds : 0.0);
+  if (wallSeconds > 0) {
+    out += fmt::format("{} runs, {} finished, in {:.1f} s ({:.1f} runs per second)\n\n", runs.size(), finished,
+                       wallSeconds, static_cast<double>(runs.size()) / wallSeconds);
+  } else {
+    out += fmt::format("{} runs, {} finished\n\n", runs.size(), finished);
+  }
   out +=
       fmt::format("{:<16} {:>8} {:>8} {:>8} {:>8}   {}\n", "aspect", "min", "median", "p90", "max", "target (points)");
   std::vector<std::string> notes;

@@ -2,8 +2,8 @@
 // host/calibrate owns batch calibration of the end screen's targets: many seeded autopilot
 // playthroughs on parallel threads, their statistics against the targets, the table and JSON.
 //
-// Thread safety: every run has its own simulated device, scene, scene loader (and so its own
-// cache of decoded pictures), debug log, random source and data folder. What the runs share is
+// Thread safety: every run has its own simulated device, scene, debug log, random source and data
+// folder; every thread its own scene loader, whose cache of decoded pictures serves its runs. What the runs share is
 // read only once they begin: the component registry and the step registry, both filled before
 // the first thread starts (RegisterAllComponents, RegisterAllSteps, RegisterAutopilotSteps).
 
@@ -16,6 +16,8 @@
 #include "host/autopilot/Autopilot.h"
 
 namespace rada {
+
+class SceneLoader;
 
 struct CalibrationOptions {
   std::filesystem::path scene;  // a scene folder or file
@@ -67,9 +69,9 @@ class Calibration {
   // Runs every playthrough; `progress` is called from the calling thread with runs done. Bad
   // input (the scene cannot load) throws json::InputError before any run starts.
   static CalibrationResult Run(const CalibrationOptions& options, const std::function<void(int, int)>& progress);
-  // One playthrough, as a thread of Run does it.
+  // One playthrough, as a thread of Run does it; `loader` (may be null) is the thread's own.
   static RunFigures PlayOne(const CalibrationOptions& options, uint64_t seed, std::vector<CalibrationTarget>* targets,
-                            int* basePoints);
+                            int* basePoints, SceneLoader* loader = nullptr);
 };
 
 // Nearest-rank percentile (0 to 100) of values sorted ascending; 0 for none.

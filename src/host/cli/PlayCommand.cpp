@@ -42,7 +42,7 @@ struct PlayArguments {
   std::string report;
   bool resumeCheck = false;
   std::string frames;  // folder for the screen as pictures; empty: none
-  double every = 10;   // seconds between numbered frames
+  double every = 10;   // seconds of simulated time between numbered frames
 };
 
 // The scenario file, or the autopilot's walk through the tour of the scene.
@@ -150,6 +150,11 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  if (args.autopilot && !args.run.scenario.empty()) {
+    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    dropEmptyDataFolder();
+    return kExitBadInput;
+  }
   try {
     Scenario scenario = LoadScenario(args, *run);
     // Names the scenario uses are checked before the first frame, not when their step runs.
@@ -180,8 +185,9 @@ int Play(const PlayArguments& args) {
     const RunResult result = runner.Run(scenario);
     if (frames) {
       frames->Finish(runner);
-      if (!args.quiet)
+      if (!args.quiet) {
         console.Line("Wrote " + std::to_string(frames->written().size()) + " pictures into " + args.frames);
+      }
     }
     if (recorder) {
       recorder->Finish(result == RunResult::Failed ? runner.failure() : "");

@@ -121,5 +121,7 @@ Value ParseFile(const std::string& path);
 
 // Writes `s` as a JSON string literal with quotes, escaping what JSON requires.
 std::string Quote(std::string_view s);
+// `s` between double quotes as it stands, for messages that name a value ("Apteek").
+std::string Quoted(std::string_view s);
 
 }  // namespace rada::json

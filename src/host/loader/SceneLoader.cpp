@@ -13,6 +13,7 @@
 
 #include "host/loader/ImageDecoder.h"
 #include "host/loader/InputFile.h"
+#include "host/loader/Json.h"
 #include "host/loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
@@ -27,15 +28,7 @@ using json::Value;
 
 namespace {
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string ObjectPath(const GameObject& o) {
   std::string path = o.name();

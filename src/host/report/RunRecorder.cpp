@@ -12,6 +12,7 @@
 
 #include "host/cli/EndScreenReport.h"
 #include "host/device/Device.h"
+#include "host/device/Geo.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "navigation/UserPositionController.h"
 #include "platform/scene/Scene.h"
@@ -24,16 +25,6 @@ namespace rada {
 namespace fs = std::filesystem;
 
 namespace {
-
-double Metres(double lat1, double lon1, double lat2, double lon2) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (lat2 - lat1) * kDeg;
-  const double dl = (lon2 - lon1) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
-}
 
 std::string Escape(std::string_view s) {
   std::string out;
@@ -202,13 +193,13 @@ void RunRecorder::OnFrame() {
   const double lat = gps.playerLatitude();
   const double lon = gps.playerLongitude();
   if (lat == 0 && lon == 0) return;
-  const bool moved =
-      track_.empty() || Metres(track_.back().lat, track_.back().lon, lat, lon) >= 2 || track_.back().state != state_;
+  const bool moved = track_.empty() || Metres({track_.back().lat, track_.back().lon}, {lat, lon}) >= 2 ||
+                     track_.back().state != state_;
   if (moved) {
     track_.push_back(TrackPoint{runner_.time(), lat, lon, state_});
     for (StationInfo& s : stations_) {
       if (s.points.empty()) continue;
-      const double d = Metres(lat, lon, s.points.back().first, s.points.back().second);
+      const double d = Metres({lat, lon}, {s.points.back().first, s.points.back().second});
       if (d < s.nearest) {
         s.nearest = d;
         s.nearestFrom = {lat, lon};
@@ -339,7 +330,11 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
     }
     // Segments join: the next one starts where this one ended.
     if (j < track_.size()) pts += fmt::format(" {:.1f},{:.1f}", X(track_[j].lon), Y(track_[j].lat));
-    if (j == i + 1 && j >= track_.size()) pts += " " + pts;
+    // A state held while standing still (at a station, in a game) is a dot where the player stood.
+    if (j == i + 1) {
+      h += fmt::format("<circle class=\"track-stop {}\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"/>\n",
+                       track_[i].state, X(track_[i].lon), Y(track_[i].lat), StateColour(track_[i].state));
+    }
     h += fmt::format("<polyline class=\"track {}\" data-state=\"{}\" stroke=\"{}\" points=\"{}\"/>\n", track_[i].state,
                      track_[i].state, StateColour(track_[i].state), pts);
     i = j;
@@ -366,8 +361,8 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
         X(lon), Y(lat), std::max(2.0, kArrivalRadius * scale));
     h += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-size=\"13\" font-weight=\"bold\">{} {}</text>\n", X(lon) + 8,
                      Y(lat) - 6, i + 1, Escape(s.name));
-    // A station never reached shows how near the walk came.
-    if (s.arrivedAt < 0 && s.nearest < 1e299) {
+    // A station the walk headed for but never reached shows how near the walk came.
+    if (s.arrivedAt < 0 && s.nearest < 1e299 && static_cast<int>(i) <= current_) {
       h += fmt::format(
           "<line class=\"nearest\" x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" "
           "stroke=\"#b00020\" stroke-dasharray=\"3 3\"/>\n",

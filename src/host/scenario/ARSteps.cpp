@@ -11,6 +11,7 @@
 #include "ar/ARPrefabManager.h"
 #include "ar/Debugger.h"
 #include "host/device/Device.h"
+#include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -27,15 +28,7 @@ constexpr float kMaxSurfaceDepth = 10;  // metres below the camera
 constexpr float kMaxMove = 1000;        // metres in one step; beyond this it is a typo
 constexpr float kMaxSpeed = 10;         // metres per second of a walking move
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 bool RequireRunning(Session& s) {
   if (s.running()) return true;

@@ -10,6 +10,7 @@
 
 #include "ar/ARPrefabManager.h"
 #include "host/device/Device.h"
+#include "host/loader/Json.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/device/Clock.h"
@@ -25,7 +26,7 @@ using json::Value;
 
 constexpr int32_t kFinger = 0;
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+using json::Quoted;
 
 bool RequireRunning(Session& s) {
   if (s.running()) return true;

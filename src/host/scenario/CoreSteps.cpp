@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/loader/Json.h"
 #include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -24,15 +25,7 @@ constexpr double kDefaultTimeout = 30;  // seconds
 // carry about seven digits.
 constexpr double kFieldTolerance = 1e-5;
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string Seconds(double s) {
   std::ostringstream out;

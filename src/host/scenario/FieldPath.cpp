@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "host/loader/Json.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/GameObject.h"
@@ -11,7 +12,7 @@ namespace rada {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+using json::Quoted;
 
 std::vector<std::string_view> Split(std::string_view path, char by) {
   std::vector<std::string_view> parts;

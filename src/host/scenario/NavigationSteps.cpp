@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "host/device/Device.h"
+#include "host/device/Geo.h"
 #include "host/device/Gpx.h"
+#include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -31,37 +33,12 @@ constexpr double kMinSpeed = 0.1;      // metres per second; below this a walk w
 constexpr double kMaxSpeed = 1000;     // metres per second; beyond this a "walk" is a typo
 constexpr double kMaxLeg = 100000;     // metres; a longer walk leg is a mistyped or swapped point
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + std::string(s)`.
-std::string Quoted(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out += s;
-  out += '"';
-  return out;
-}
+using json::Quoted;
 
 std::string Number(double d) {
   std::ostringstream out;
   out << d;
   return out.str();
-}
-
-// A geographic point in double precision: the walk moves centimetres per frame, below what a
-// 32-bit float resolves at these latitudes; the device rounds only what it reports.
-struct LatLon {
-  double lat = 0;
-  double lon = 0;
-};
-
-double Metres(LatLon a, LatLon b) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (b.lat - a.lat) * kDeg;
-  const double dl = (b.lon - a.lon) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(a.lat * kDeg) * std::cos(b.lat * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
 }
 
 LatLon ReadPoint(const Value& v) {

@@ -14,6 +14,7 @@
 #include "activities/PuzzlePiece.h"
 #include "activities/ShopGameManager.h"
 #include "host/device/Device.h"
+#include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/PointerEvents.h"
@@ -28,7 +29,7 @@ constexpr double kDefaultDragSeconds = 0.5;
 constexpr int32_t kFinger = 0;
 
 std::string Guillemets(std::string_view s) { return "«" + std::string(s) + "»"; }
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+using json::Quoted;
 
 // Where a dragged piece goes: the slot with this answer, the cart, or a screen point.
 struct DragTarget {

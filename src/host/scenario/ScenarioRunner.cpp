@@ -30,7 +30,8 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
       registry_(registry),
       frameTime_(1.0f / static_cast<float>(options_.fps > 0 ? options_.fps : 30)),
       device_(MakeDeviceOptions(options_)),
-      loader_(registry) {
+      ownLoader_(registry),
+      loader_(options_.loader != nullptr ? *options_.loader : ownLoader_) {
   framesPerReport_ = options_.fps > 0 ? options_.fps : 30;
   if (!options_.dataDirectory.empty()) {
     std::error_code ec;

@@ -38,6 +38,10 @@ struct RunOptions {
   std::string culture = "et-EE";
   LocalDateTime clock = SimClock::kDefaultStart;  // the phone's local date and time at the start
   double maxTime = 86400;                         // seconds of simulated time; a run still going then fails
+  // A loader to load the scene with, whose cache of decoded pictures and read files outlives
+  // this run (a calibration thread plays many runs); null: the runner's own. Never share one
+  // between threads.
+  SceneLoader* loader = nullptr;
 };
 
 enum class RunResult { Completed, Failed };
@@ -102,7 +106,8 @@ class ScenarioRunner final : public Session {
   const ComponentRegistry& registry_;
   float frameTime_;
   Device device_;
-  SceneLoader loader_;
+  SceneLoader ownLoader_;
+  SceneLoader& loader_;
   std::unique_ptr<Scene> scene_;
   Scenario* scenario_ = nullptr;
   std::filesystem::path directory_;
