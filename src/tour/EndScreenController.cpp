@@ -30,20 +30,6 @@ std::string SecondsText(float seconds) {
 // long long.
 constexpr float kMetresLimit = 9.2233715e18f;
 
-float TimeSpentOn(const Timer& timer, Timer::CurrentlyDoing action) {
-  switch (action) {
-    case Timer::CurrentlyDoing::NavigatingSlow:
-      return timer._timeSpentNavigatingSlow;
-    case Timer::CurrentlyDoing::NavigatingFast:
-      return timer._timeSpentNavigatingFast;
-    case Timer::CurrentlyDoing::AtLocation:
-      return timer._timeSpentAtLocations;
-    case Timer::CurrentlyDoing::InGame:
-      return timer._timeSpentInGame;
-  }
-  return 0;  // a value outside the enumeration rates no time
-}
-
 }  // namespace
 
 void EndScreenController::Start() { StartRoutine(ShowResult()); }
@@ -64,7 +50,7 @@ int32_t EndScreenController::CalculateAspect(bool isPositive, int32_t totalPoint
 int32_t EndScreenController::CalculateScore() {
   int32_t sum = 0;
   for (const DurationTarget& target : _durationTargets) {
-    const float spent = _timer ? TimeSpentOn(*_timer, target.action) : 0.0f;
+    const float spent = _timer ? _timer->TimeSpentOn(target.action) : 0.0f;
     const int32_t points =
         CalculateAspect(target.isPositive, target.totalPoints, target.minTime, target.maxTime, spent);
     Debug().Log(ToString(target.action) + ": " + std::to_string(points) + " OUT OF " +

@@ -63,4 +63,18 @@ void Timer::Reset() {
   _metersWalked = 0;
 }
 
+float Timer::TimeSpentOn(CurrentlyDoing action) const {
+  switch (action) {
+    case CurrentlyDoing::NavigatingSlow:
+      return _timeSpentNavigatingSlow;
+    case CurrentlyDoing::NavigatingFast:
+      return _timeSpentNavigatingFast;
+    case CurrentlyDoing::AtLocation:
+      return _timeSpentAtLocations;
+    case CurrentlyDoing::InGame:
+      return _timeSpentInGame;
+  }
+  return 0;
+}
+
 }  // namespace rada

@@ -43,6 +43,8 @@ class Timer : public Component {
   void Update() override;
 
   void UpdateState(CurrentlyDoing action);
+  // Seconds booked on one activity kind; none for a value outside the enumeration.
+  float TimeSpentOn(CurrentlyDoing action) const;
   void Reset();
 };
 

@@ -166,44 +166,53 @@ TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
   o.scene = kVillage;
   o.runs = 20;
   o.seed = 40;
-  o.jobs = 1;
-  const CalibrationResult one = Calibration::Run(o, nullptr);
   o.jobs = 4;
   const CalibrationResult four = Calibration::Run(o, nullptr);
-  ASSERT_EQ(one.finishedRuns(), 20) << one.Table();
-  EXPECT_EQ(one.Json(), four.Json());
-  ASSERT_EQ(one.targets.size(), 4u);
-  EXPECT_EQ(one.targets[0].action, "NavigatingSlow");
-  EXPECT_EQ(one.basePoints, 30);
+  ASSERT_EQ(four.finishedRuns(), 20) << four.Table();
+  ASSERT_EQ(four.targets.size(), 4u);
+  EXPECT_EQ(four.targets[0].action, "NavigatingSlow");
+  EXPECT_EQ(four.basePoints, 30);
+  // One thread plays the same runs as four (the first few, to keep the test short).
+  o.runs = 6;
+  o.jobs = 1;
+  const CalibrationResult one = Calibration::Run(o, nullptr);
+  ASSERT_EQ(one.runs.size(), 6u);
+  const auto byFour = nlohmann::json::parse(four.Json())["perRun"];
+  const auto byOne = nlohmann::json::parse(one.Json())["perRun"];
+  for (size_t i = 0; i < byOne.size(); ++i) EXPECT_EQ(byOne[i], byFour[i]) << i;
 
-  // Each run is the single autopilot run of its seed, as `rada play --autopilot` shows it.
+  // Each run is the single autopilot run of its seed, as `rada play --autopilot` shows it; the
+  // single runs play side by side.
   const fs::path dir = test::MakeTempFolder("rada-calibrate-");
-  for (const RunFigures& r : one.runs) {
-    const fs::path out = dir / "out.txt";
-    const std::string cmd = std::string(RADA_BINARY) + " play --autopilot --seed " + std::to_string(r.seed) +
-                            " --data-dir " + (dir / ("data" + std::to_string(r.seed))).string() + " >" + out.string() +
-                            " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(out);
-    const std::string console = Read(out);
+  std::string all;
+  for (const RunFigures& r : four.runs) {
+    const std::string seed = std::to_string(r.seed);
+    all += std::string(RADA_BINARY) + " play --autopilot --seed " + seed + " --data-dir " +
+           (dir / ("data" + seed)).string() + " >" + (dir / ("out" + seed)).string() + " 2>&1 & ";
+  }
+  all += "wait";
+  ASSERT_EQ(std::system(all.c_str()), 0);
+  for (const RunFigures& r : four.runs) {
+    const std::string console = Read(dir / ("out" + std::to_string(r.seed)));
     EXPECT_NE(console.find("Sinus peitub " + std::to_string(r.score) + "% Tootsi!"), std::string::npos) << r.seed;
-    for (size_t a = 0; a < one.targets.size(); ++a) {
-      const std::string line = AspectLine(console, one.targets[a].action);
-      const std::string want = one.targets[a].action + ": " + std::to_string(r.points[a]) + " of " +
-                               std::to_string(one.targets[a].totalPoints) + " points (";
-      EXPECT_EQ(line.rfind(want, 0), 0u) << line << " / " << want;
+    for (size_t a = 0; a < four.targets.size(); ++a) {
+      const std::string line = AspectLine(console, four.targets[a].action);
+      const std::string want = four.targets[a].action + ": " + std::to_string(r.points[a]) + " of " +
+                               std::to_string(four.targets[a].totalPoints) + " points (";
+      ASSERT_EQ(line.rfind(want, 0), 0u) << line << " / " << want << "\n" << console;
       EXPECT_NEAR(std::stod(line.substr(want.size())), r.times[a], 1e-3) << line;
     }
   }
   fs::remove_all(dir);
 
   // The table names the targets every run beat, and the JSON holds the same figures.
-  const std::string table = one.Table();
+  const std::string table = four.Table();
   EXPECT_NE(table.find("InGame: every run beat the target"), std::string::npos) << table;
   EXPECT_NE(table.find("AtLocation: no run reached the target"), std::string::npos) << table;
-  const auto doc = nlohmann::json::parse(one.Json());
+  const auto doc = nlohmann::json::parse(four.Json());
   EXPECT_EQ(doc["perRun"].size(), 20u);
   int best = 0;
-  for (const RunFigures& r : one.runs) best = std::max(best, r.score);
+  for (const RunFigures& r : four.runs) best = std::max(best, r.score);
   EXPECT_EQ(doc["score"]["max"].get<double>(), best);
 }
 

@@ -14,6 +14,7 @@
 #include "ar/SpawnPrefabOnPlane.h"
 #include "host/autopilot/ActivityDriver.h"
 #include "host/device/Device.h"
+#include "host/device/Geo.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "navigation/UIController.h"
@@ -56,21 +57,6 @@ class SplitMix {
  private:
   uint64_t state_;
 };
-
-struct LatLon {
-  double lat = 0;
-  double lon = 0;
-};
-
-double Metres(LatLon a, LatLon b) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (b.lat - a.lat) * kDeg;
-  const double dl = (b.lon - a.lon) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(a.lat * kDeg) * std::cos(b.lat * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
-}
 
 // A walk along straight lines at one speed.
 class Leg {

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "host/device/Geo.h"
 #include "host/loader/ImageDecoder.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
@@ -25,16 +26,6 @@ using json::Value;
 namespace {
 
 using json::Quoted;
-
-double Metres(double lat1, double lon1, double lat2, double lon2) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (lat2 - lat1) * kDeg;
-  const double dl = (lon2 - lon1) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
-}
 
 std::string Distance(double m) { return m >= 1000 ? fmt::format("{:.1f} km", m / 1000) : fmt::format("{:.0f} m", m); }
 
@@ -197,8 +188,8 @@ void CheckCoordinates(SceneFacts& facts, std::vector<CheckMessage>& out) {
   for (Station& s : facts.stations) {
     for (StationPoint& p : s.points) {
       const bool swappedInRange = std::fabs(p.lon) <= 90 && std::fabs(p.lat) <= 180;
-      const double away = p.inRange ? Metres(p.lat, p.lon, midLat, midLon) : HUGE_VAL;
-      const double swappedAway = swappedInRange ? Metres(p.lon, p.lat, midLat, midLon) : HUGE_VAL;
+      const double away = p.inRange ? Metres({p.lat, p.lon}, {midLat, midLon}) : HUGE_VAL;
+      const double swappedAway = swappedInRange ? Metres({p.lon, p.lat}, {midLat, midLon}) : HUGE_VAL;
       if (away > TourCheck::kFarAway && swappedAway <= TourCheck::kFarAway) {
         out.push_back({p.at->Where(), false,
                        "station " + s.name + ": latitude and longitude look swapped: " + Point(p.lat, p.lon) +
@@ -247,7 +238,7 @@ void CheckStations(const SceneFacts& facts, std::vector<CheckMessage>& out) {
     for (const StationPoint& p : to.points) {
       usable = usable && p.inRange;
       if (!usable) break;
-      metres += Metres(last->lat, last->lon, p.lat, p.lon);
+      metres += Metres({last->lat, last->lon}, {p.lat, p.lon});
       last = &p;
     }
     if (usable && metres > TourCheck::kLongestLeg) {

@@ -10,24 +10,6 @@
 
 namespace rada {
 
-namespace {
-
-float TimeSpentOn(const Timer& timer, Timer::CurrentlyDoing action) {
-  switch (action) {
-    case Timer::CurrentlyDoing::NavigatingSlow:
-      return timer._timeSpentNavigatingSlow;
-    case Timer::CurrentlyDoing::NavigatingFast:
-      return timer._timeSpentNavigatingFast;
-    case Timer::CurrentlyDoing::AtLocation:
-      return timer._timeSpentAtLocations;
-    case Timer::CurrentlyDoing::InGame:
-      return timer._timeSpentInGame;
-  }
-  return 0;  // a value outside the enumeration rates no time
-}
-
-}  // namespace
-
 std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
   const EndScreenController* end = nullptr;
   for (const auto& o : scene.objects()) {
@@ -44,7 +26,7 @@ std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
   for (const EndScreenController::DurationTarget& target : end->_durationTargets) {
     EndScreenReport::Aspect a;
     a.name = ToString(target.action);
-    a.seconds = timer != nullptr ? TimeSpentOn(*timer, target.action) : 0.0f;
+    a.seconds = timer != nullptr ? timer->TimeSpentOn(target.action) : 0.0f;
     a.totalPoints = target.totalPoints;
     a.points = EndScreenController::CalculateAspect(target.isPositive, target.totalPoints, target.minTime,
                                                     target.maxTime, a.seconds);

@@ -12,6 +12,7 @@
 
 #include "host/cli/EndScreenReport.h"
 #include "host/device/Device.h"
+#include "host/device/Geo.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "navigation/UserPositionController.h"
 #include "platform/scene/Scene.h"
@@ -24,16 +25,6 @@ namespace rada {
 namespace fs = std::filesystem;
 
 namespace {
-
-double Metres(double lat1, double lon1, double lat2, double lon2) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (lat2 - lat1) * kDeg;
-  const double dl = (lon2 - lon1) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
-}
 
 std::string Escape(std::string_view s) {
   std::string out;
@@ -202,13 +193,13 @@ void RunRecorder::OnFrame() {
   const double lat = gps.playerLatitude();
   const double lon = gps.playerLongitude();
   if (lat == 0 && lon == 0) return;
-  const bool moved =
-      track_.empty() || Metres(track_.back().lat, track_.back().lon, lat, lon) >= 2 || track_.back().state != state_;
+  const bool moved = track_.empty() || Metres({track_.back().lat, track_.back().lon}, {lat, lon}) >= 2 ||
+                     track_.back().state != state_;
   if (moved) {
     track_.push_back(TrackPoint{runner_.time(), lat, lon, state_});
     for (StationInfo& s : stations_) {
       if (s.points.empty()) continue;
-      const double d = Metres(lat, lon, s.points.back().first, s.points.back().second);
+      const double d = Metres({lat, lon}, {s.points.back().first, s.points.back().second});
       if (d < s.nearest) {
         s.nearest = d;
         s.nearestFrom = {lat, lon};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/device/Device.h"
+#include "host/device/Geo.h"
 #include "host/device/Gpx.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -38,23 +39,6 @@ std::string Number(double d) {
   std::ostringstream out;
   out << d;
   return out.str();
-}
-
-// A geographic point in double precision: the walk moves centimetres per frame, below what a
-// 32-bit float resolves at these latitudes; the device rounds only what it reports.
-struct LatLon {
-  double lat = 0;
-  double lon = 0;
-};
-
-double Metres(LatLon a, LatLon b) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (b.lat - a.lat) * kDeg;
-  const double dl = (b.lon - a.lon) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(a.lat * kDeg) * std::cos(b.lat * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
 }
 
 LatLon ReadPoint(const Value& v) {
