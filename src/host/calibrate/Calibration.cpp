@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "host/device/TempFolder.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
@@ -37,44 +38,12 @@ const EndScreenController* FindEndScreen(Scene& scene) {
   return nullptr;
 }
 
-double TimeOf(const Timer& t, Timer::CurrentlyDoing action) {
-  switch (action) {
-    case Timer::CurrentlyDoing::NavigatingSlow:
-      return t._timeSpentNavigatingSlow;
-    case Timer::CurrentlyDoing::NavigatingFast:
-      return t._timeSpentNavigatingFast;
-    case Timer::CurrentlyDoing::AtLocation:
-      return t._timeSpentAtLocations;
-    case Timer::CurrentlyDoing::InGame:
-      return t._timeSpentInGame;
-  }
-  return 0;
-}
-
 // The percentage in "Sinus peitub 37% Tootsi!".
 int ScoreIn(const std::string& text) {
   const size_t digit = text.find_first_of("0123456789");
   if (digit == std::string::npos) return 0;
   return std::atoi(text.c_str() + digit);
 }
-
-// A private data folder for one run; removed when the run is over.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rada-calibrate-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string Seconds(double s) { return fmt::format("{:.0f}", s); }
 
@@ -102,6 +71,20 @@ std::string Histogram(const std::vector<double>& values, const std::string& unit
   return out;
 }
 
+// The times and points of aspect `a` over the finished runs, each sorted ascending.
+std::pair<std::vector<double>, std::vector<double>> SortedFigures(const std::vector<RunFigures>& runs, size_t a) {
+  std::vector<double> times;
+  std::vector<double> points;
+  for (const RunFigures& r : runs) {
+    if (!r.finished || a >= r.times.size()) continue;
+    times.push_back(r.times[a]);
+    points.push_back(r.points[a]);
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(points.begin(), points.end());
+  return {times, points};
+}
+
 }  // namespace
 
 double Percentile(const std::vector<double>& sorted, double percent) {
@@ -119,7 +102,7 @@ RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed
                                 std::vector<CalibrationTarget>* targets, int* basePoints, SceneLoader* loader) {
   RunFigures figures;
   figures.seed = seed;
-  TempFolder data;
+  ScopedTempFolder data("rada-calibrate-");
   RunOptions run;
   run.scene = options.scene;
   run.dataDirectory = data.path();
@@ -152,7 +135,7 @@ RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed
   }
   figures.finished = true;
   for (const auto& t : end->_durationTargets) {
-    const double spent = TimeOf(*timer, t.action);
+    const double spent = timer->TimeSpentOn(t.action);
     figures.times.push_back(spent);
     figures.points.push_back(EndScreenController::CalculateAspect(t.isPositive, t.totalPoints, t.minTime, t.maxTime,
                                                                   static_cast<float>(spent)));
@@ -233,15 +216,7 @@ std::string CalibrationResult::Table() const {
   std::vector<std::string> notes;
   for (size_t a = 0; a < targets.size(); ++a) {
     const CalibrationTarget& t = targets[a];
-    std::vector<double> times;
-    std::vector<double> points;
-    for (const RunFigures& r : runs) {
-      if (!r.finished || a >= r.times.size()) continue;
-      times.push_back(r.times[a]);
-      points.push_back(r.points[a]);
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(points.begin(), points.end());
+    const auto [times, points] = SortedFigures(runs, a);
     out += fmt::format("{:<16} {:>7}s {:>7}s {:>7}s {:>7}s   {} {}..{} s, up to {}\n", t.action,
                        Seconds(Percentile(times, 0)), Seconds(Percentile(times, 50)), Seconds(Percentile(times, 90)),
                        Seconds(Percentile(times, 100)), t.isPositive ? "longer is better," : "shorter is better,",
@@ -288,15 +263,7 @@ std::string CalibrationResult::Json() const {
   nlohmann::ordered_json aspects = nlohmann::ordered_json::array();
   for (size_t a = 0; a < targets.size(); ++a) {
     const CalibrationTarget& t = targets[a];
-    std::vector<double> times;
-    std::vector<double> points;
-    for (const RunFigures& r : runs) {
-      if (!r.finished || a >= r.times.size()) continue;
-      times.push_back(r.times[a]);
-      points.push_back(r.points[a]);
-    }
-    std::sort(times.begin(), times.end());
-    std::sort(points.begin(), points.end());
+    const auto [times, points] = SortedFigures(runs, a);
     nlohmann::ordered_json j;
     j["action"] = t.action;
     j["isPositive"] = t.isPositive;

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "host/device/Device.h"
+#include "host/device/TempFolder.h"
 #include "host/loader/SceneLoader.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "platform/device/Storage.h"
@@ -125,19 +127,14 @@ void ResumeCheck::OnFrame() {
 
 void ResumeCheck::Check(const Saved& saved) {
   ++checked_;
-  std::string pattern = (fs::temp_directory_path() / "rada-resume-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  std::optional<ScopedTempFolder> made;
+  try {
+    made.emplace("rada-resume-");
+  } catch (const std::exception&) {
     failures_.push_back(fmt::format("at {:.3f} s: cannot make a folder for the second game", saved.time));
     return;
   }
-  const fs::path folder = pattern;
-  struct Cleanup {
-    fs::path p;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(p, ec);
-    }
-  } cleanup{folder};
+  const fs::path folder = made->path();
   std::ofstream(folder / "store.json", std::ios::binary) << saved.text;
   if (beforeResume) beforeResume(folder / "store.json");
 

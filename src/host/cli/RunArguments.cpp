@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/cli/Cli.h"
+#include "host/device/TempFolder.h"
 #include "platform/device/Clock.h"
 
 namespace rada {
@@ -48,12 +49,11 @@ CLI::Validator Seconds() {
 }
 
 fs::path FreshDataDir() {
-  std::string pattern = (fs::temp_directory_path() / "rada-play-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw UsageError("rada: cannot make a temporary data folder " + pattern + ": " + std::strerror(errno) +
-                     "; give --data-dir");
+  try {
+    return MakeTempFolder("rada-play-");
+  } catch (const std::runtime_error& e) {
+    throw UsageError(std::string("rada: ") + e.what() + "; give --data-dir");
   }
-  return pattern;
 }
 
 std::string CultureId(std::string name) {
