@@ -53,20 +53,30 @@ std::string Histogram(const std::vector<double>& values, const std::string& unit
   const double hi = values.back();
   constexpr int kBins = 8;
   constexpr int kWidth = 40;
-  std::vector<int> bins(kBins, 0);
+  // Whole numbers over a short span (scores, points) get a bar for each value, so that no bar
+  // stands for a range that holds no whole number.
+  const bool whole = std::all_of(values.begin(), values.end(), [](double v) { return v == std::floor(v); });
+  const bool perValue = whole && hi - lo < kBins;
+  const int bins = perValue ? static_cast<int>(hi - lo) + 1 : (hi > lo ? kBins : 1);
+  std::vector<int> counts(static_cast<size_t>(bins), 0);
   for (double v : values) {
-    int b = hi > lo ? static_cast<int>((v - lo) / (hi - lo) * kBins) : 0;
-    bins[static_cast<size_t>(std::clamp(b, 0, kBins - 1))]++;
+    int b = perValue ? static_cast<int>(v - lo) : (hi > lo ? static_cast<int>((v - lo) / (hi - lo) * kBins) : 0);
+    counts[static_cast<size_t>(std::clamp(b, 0, bins - 1))]++;
   }
-  const int most = *std::max_element(bins.begin(), bins.end());
+  const int most = *std::max_element(counts.begin(), counts.end());
   std::string out;
-  for (int b = 0; b < kBins; ++b) {
-    if (hi <= lo && b > 0) break;
-    const double from = lo + (hi - lo) * b / kBins;
-    const double to = lo + (hi - lo) * (b + 1) / kBins;
-    const int bar = most > 0 ? (bins[static_cast<size_t>(b)] * kWidth + most - 1) / most : 0;
-    out += fmt::format("    {:>8} .. {:<8} {:<{}} {}\n", fmt::format("{:.0f}", from), fmt::format("{:.0f}{}", to, unit),
-                       std::string(static_cast<size_t>(bar), '#'), kWidth, bins[static_cast<size_t>(b)]);
+  for (int b = 0; b < bins; ++b) {
+    const int n = counts[static_cast<size_t>(b)];
+    const int bar = most > 0 ? (n * kWidth + most - 1) / most : 0;
+    std::string label;
+    if (perValue || bins == 1) {
+      label = fmt::format("{:>8}    {:<8}", "", fmt::format("{:.0f}{}", lo + b, unit));
+    } else {
+      const double from = lo + (hi - lo) * b / kBins;
+      const double to = lo + (hi - lo) * (b + 1) / kBins;
+      label = fmt::format("{:>8} .. {:<8}", fmt::format("{:.0f}", from), fmt::format("{:.0f}{}", to, unit));
+    }
+    out += fmt::format("    {} {:<{}} {}\n", label, std::string(static_cast<size_t>(bar), '#'), kWidth, n);
   }
   return out;
 }
