@@ -20,6 +20,7 @@
 #include "activities/ViruTaluController.h"
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
+#include "host/device/TempFolder.h"
 #include "navigation/UIController.h"
 #include "platform/ar/ARService.h"
 #include "platform/device/Capture.h"
@@ -41,20 +42,9 @@ namespace rada::activitytest {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class TempFolder {
+class TempFolder : public ScopedTempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rada-activities-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : ScopedTempFolder("rada-activities-") {}
 };
 
 // A camera picture of a plain grey frame; the HUD's shutter button, when shown at the moment the

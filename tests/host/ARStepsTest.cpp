@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace rada {
 namespace {
 
@@ -21,8 +23,7 @@ struct Result {
 
 // Runs `rada play` on the small AR tour of tests/data/ar-scene with a scenario of these steps.
 Result Play(const std::string& steps) {
-  std::string pattern = (fs::temp_directory_path() / "rada-arsteps-XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
+  const fs::path dir = test::MakeTempFolder("rada-arsteps-");
   std::ofstream(dir / "s.json") << "{\"steps\": [\n" << steps << "\n]}";
   const std::string command = std::string(RADA_BINARY) + " play --quiet --scene " + RADA_TEST_DATA +
                               "/ar-scene --scenario " + (dir / "s.json").string() + " --data-dir " +

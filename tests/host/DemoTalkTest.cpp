@@ -17,6 +17,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -63,8 +64,7 @@ std::string Read(const fs::path& p) {
 
 TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
   RegisterAllSteps();
-  std::string pattern = (fs::temp_directory_path() / "rada-demo-talk-XXXXXX").string();
-  const fs::path data = mkdtemp(pattern.data());
+  const fs::path data = test::MakeTempFolder("rada-demo-talk-");
   std::ofstream(data / "store.json") << kSavedTowardPastoraat;
   RunOptions options;
   options.scene = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
@@ -120,8 +120,7 @@ TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
 
 // The autopilot listens to every character instead of skipping the stations.
 TEST(DemoTalk, TheAutopilotListensToTheCharacters) {
-  std::string pattern = (fs::temp_directory_path() / "rada-demo-autopilot-XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
+  const fs::path dir = test::MakeTempFolder("rada-demo-autopilot-");
   const std::string cmd = std::string(RADA_BINARY) + " play --autopilot --data-dir " + (dir / "data").string() + " >" +
                           (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << Read(dir / "out.txt");

@@ -13,6 +13,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/TempFolder.h"
 
 namespace rada {
 namespace {
@@ -42,8 +43,7 @@ struct Outcome {
 
 Outcome Play(const std::string& steps) {
   RegisterAllSteps();
-  std::string pattern = (fs::temp_directory_path() / "rada-puzzlesteps-XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
+  const fs::path dir = test::MakeTempFolder("rada-puzzlesteps-");
   std::ofstream(dir / "store.json") << kSavedBeforeTheShop;
   RunOptions options;
   options.scene = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";

@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "host/device/TempFolder.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Gallery.h"
 
 namespace rada {
 namespace {
 
-class TempFolder {
+class TempFolder : public ScopedTempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rada-gallery-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : ScopedTempFolder("rada-gallery-") {}
 };
 
 TEST(Gallery, RefusesNamesThatAreNotOneFolderEntry) {

@@ -17,6 +17,7 @@
 #include "ar/ARPrefabManager.h"
 #include "ar/ImageDetection.h"
 #include "ar/SpawnPrefabOnPlane.h"
+#include "host/device/TempFolder.h"
 #include "navigation/CompassBehaviour.h"
 #include "navigation/UIController.h"
 #include "platform/ar/ARPlaneManager.h"
@@ -37,17 +38,11 @@ namespace rada::tourtest {
 // A folder of its own under the system's temporary folder, removed with the object.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rada-tour-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  TempFolder() : folder_("rada-tour-"), path_(folder_.path().string()) {}
   const std::string& path() const { return path_; }
 
  private:
+  ScopedTempFolder folder_;
   std::string path_;
 };
 
