@@ -21,6 +21,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -30,12 +31,7 @@ namespace fs = std::filesystem;
 
 const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Read;
 
 struct Played {
   RunResult result;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -35,12 +36,7 @@ struct CliTest : ::testing::Test {
 
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const fs::path& p) { return test::Read(p); }
 
   // Runs `rada ARGS`; returns its exit code and keeps what it printed.
   int Rada(const std::string& args) {

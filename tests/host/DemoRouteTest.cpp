@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/loader/Json.h"
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -41,12 +42,7 @@ struct DemoRouteTest : ::testing::Test {
 
   fs::path data() const { return dir / "data"; }
 
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string Read(const fs::path& p) { return test::Read(p); }
 
   // Plays a scenario of scenes/village/scenarios on the demo scene; returns the exit code.
   int Play(const std::string& scenario) {

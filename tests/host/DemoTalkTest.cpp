@@ -17,6 +17,7 @@
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -55,12 +56,7 @@ constexpr const char* kScenario = R"({"steps": [
   {"until": {"log": "Reached destination Kirikuaed", "timeout": 300}}
 ]})";
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Read;
 
 TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
   RegisterAllSteps();

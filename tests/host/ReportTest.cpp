@@ -15,6 +15,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::Read;
 
 struct ReportTest : ::testing::Test {
   static fs::path dir;
