@@ -20,22 +20,27 @@ class SpawnPrefabOnPlane;
 class ARPrefabManager;
 class UIController;
 
+// At namespace scope rather than nested in the handler: a nested type's member initializers are
+// not yet read where the handler declares std::optional of it, and clang then finds the type not
+// default-constructible.
+struct InnerMonologue {
+  LocationSelection location = LocationSelection::Koolimaja;  // the station after which it plays
+  DialogueController::Dialogue dialogue;
+
+  template <class Visit>
+  void Fields(Visit& v) {
+    v("location", location, kPublic);
+    v("dialogue", dialogue, kPublic);
+  }
+};
+
 class InnerMonologueHandler : public Component {
   RADA_COMPONENT(InnerMonologueHandler)
 
  public:
   static constexpr const char* kTutorialText = "Toots peab endaga aru pidama. Vaata mis tal öelda on!";
 
-  struct InnerMonologue {
-    LocationSelection location = LocationSelection::Koolimaja;  // the station after which it plays
-    DialogueController::Dialogue dialogue;
-
-    template <class Visit>
-    void Fields(Visit& v) {
-      v("location", location, kPublic);
-      v("dialogue", dialogue, kPublic);
-    }
-  };
+  using InnerMonologue = rada::InnerMonologue;
 
   enum class GameState : int32_t { PreSpawn = 0, PostSpawn = 1, Talking = 2 };
 

@@ -17,7 +17,8 @@ void ActiveColliders(const Scene& scene, std::vector<BoxCollider*>& out) {
     for (const auto& c : o->components()) {
       // Every frame over every component: the exact type is a cheaper test than a cast through
       // each component's bases, and nothing derives from a box collider.
-      if (typeid(*c) != typeid(BoxCollider) || !c->enabled()) continue;
+      const Component& component = *c;
+      if (typeid(component) != typeid(BoxCollider) || !component.enabled()) continue;
       out.push_back(static_cast<BoxCollider*>(c.get()));
     }
   }

@@ -237,7 +237,8 @@ bool Scene::AnyDueToStart(const std::type_info& type, const Component& c) const 
   for (const auto& o : objects_) {
     if (!o->activeInHierarchy_ || o->destroyed_) continue;
     for (const auto& other : o->components_) {
-      if (other.get() != &c && typeid(*other) == type && DueToStart(*other)) return true;
+      const Component& candidate = *other;
+      if (&candidate != &c && typeid(candidate) == type && DueToStart(candidate)) return true;
     }
   }
   return false;
