@@ -13,7 +13,7 @@ enum class ARImageOrientation : int32_t { Up = 0, Down = 1, Left = 2, Right = 3 
 
 class ARReferenceImage {
  public:
-  // Reads the JPEG header of `bytes` (libturbojpeg). Throws std::invalid_argument with a message
+  // Reads and decodes the JPEG `bytes` (libturbojpeg; stb_image in the WebAssembly build). Throws std::invalid_argument with a message
   // naming the picture when the bytes are not a JPEG or the width is not a positive number.
   // Every call makes a new image; sets compare images by identity.
   static std::shared_ptr<const ARReferenceImage> FromJpeg(std::string name, std::span<const uint8_t> bytes,

@@ -48,7 +48,8 @@ class ICulture {
   virtual std::string FormatDateTime(const LocalDateTime& t) const = 0;
 };
 
-// The culture model over ICU; the host sets the locale of the simulated device.
+// The culture model over the platform's locale data (ICU on the desktop, Intl in the browser); the
+// host sets the locale of the simulated device.
 class SimCulture : public ICulture {
  public:
   explicit SimCulture(std::string localeName = "et-EE");
@@ -61,8 +62,8 @@ class SimCulture : public ICulture {
   std::string FormatDateTime(const LocalDateTime& t) const override;
 
  private:
-  // The culture's number format, read from ICU once per locale: numbers are read and written
-  // every frame (the compass texts, the offset tuning panel).
+  // The culture's number format, read once per locale: numbers are read and written every frame
+  // (the compass texts, the offset tuning panel).
   struct NumberSymbols {
     std::string decimal = ".";  // UTF-8
     std::string group;          // UTF-8; empty when the culture does not group
