@@ -98,7 +98,10 @@ std::to_chars_result Write(char* first, char* last, T value, NumberLayout layout
   };
   if (std::isnan(value)) return whole(negative ? "-nan" : "nan");
   if (std::isinf(value)) return whole(negative ? "-inf" : "inf");
-  if (value == 0) return whole(negative ? "-0" : "0");
+  if (value == 0) {
+    if (layout == NumberLayout::Scientific) return whole(negative ? "-0e+00" : "0e+00");
+    return whole(negative ? "-0" : "0");
+  }
 
   const T magnitude = std::abs(value);
   const Shortest s = ShortestOf(magnitude);

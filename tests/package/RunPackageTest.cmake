@@ -51,9 +51,22 @@ run("pkg-config" pkg-config --cflags --libs rada)
 string(STRIP "${out}" pc_flags)
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
-run("building with pkg-config" ${CXX} -std=c++20 ${flags} ${CONSUMER_DIR}/main.cpp -o ${work}/by-hand ${pc_flags})
+run("pkg-config's libdir" pkg-config --variable=libdir rada)
+string(STRIP "${out}" pc_libdir)
+# The rpath finds shared libraries (BUILD_SHARED_LIBS=ON) in the prefix.
+run("building with pkg-config" ${CXX} -std=c++20 ${flags} ${CONSUMER_DIR}/main.cpp -o ${work}/by-hand ${pc_flags}
+    -Wl,-rpath,${pc_libdir})
 run("running the program built with pkg-config" ${work}/by-hand)
 expect("the program built with pkg-config" "timer after 30 frames: 1.0 s")
+
+# Every installed header compiles with what is installed alone.
+file(GLOB_RECURSE headers RELATIVE ${work}/prefix/include/rada ${work}/prefix/include/rada/*.h)
+set(all "")
+foreach(h ${headers})
+  string(APPEND all "#include \"${h}\"\n")
+endforeach()
+file(WRITE ${work}/all-headers.cpp "${all}")
+run("compiling every installed header" ${CXX} -std=c++20 -fsyntax-only ${work}/all-headers.cpp ${pc_flags})
 
 # The installed program plays its demo tour from PREFIX/share/rada.
 run("the installed rada" ${work}/prefix/bin/rada play --quiet --data-dir ${work}/data)
