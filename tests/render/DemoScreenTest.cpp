@@ -177,15 +177,24 @@ TEST_F(DemoScreenTest, PiecesInTheirSlotsLeaveTheSlotNamesShowing) {
   // bottom, 250 px tall; each holds a piece in its middle and its name along its top.
   for (int y : {1700, 1400, 1100, 800}) {
     SCOPED_TRACE("slot at y " + std::to_string(y));
-    const int top = kHeight - y - 125;
     EXPECT_GT(p.Share(700, kHeight - y - 20, 860, kHeight - y + 20,
                       [](Rgb c) {
                         return Near(c, {232, 216, 176}, 6);
                       }),
               0.5)
         << "no piece in the slot";
-    EXPECT_GT(p.Share(660, top + 8, 900, top + 50, [](Rgb c) { return c.r + c.g + c.b < 3 * 90; }), 0.03)
-        << "the slot's name does not show";
+    // Between the slot's top edge (125 px above its middle) and the piece (70 px above it): rows
+    // of letters, not just the one dark line of a frame.
+    int rows = 0;
+    for (int row = kHeight - y - 122; row < kHeight - y - 72; ++row) {
+      int dark = 0;
+      for (int x = 680; x < 880; ++x) {
+        const Rgb c = p.At(x, row);
+        dark += c.r + c.g + c.b < 3 * 90 ? 1 : 0;
+      }
+      rows += dark >= 4 ? 1 : 0;
+    }
+    EXPECT_GE(rows, 12) << "the slot's name does not show";
   }
 }
 
