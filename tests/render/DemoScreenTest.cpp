@@ -1,6 +1,5 @@
-// The demo tour's screen as a player sees it: `rada play --frames` writes the walk's pictures
-// once, and each test reads the frames of one kind of moment and checks what must show there, by
-// colours sampled where the demo's layout puts things (no golden pictures).
+// The demo tour's screen as a player sees it: the pictures `rada shot` writes at moments of the
+// demo walk, checked by colours sampled where the demo's layout puts things (no golden pictures).
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -69,37 +68,23 @@ constexpr Rgb kTrousers{40, 40, 40};
 // The next station's panel (tour.json).
 constexpr Rgb kPanel{244, 244, 240};
 
-// Frames of the demo walk, every 10 s: frame N shows the moment (N - 1) * 10 s.
+// The demo walk's screen at a moment, as `rada shot` draws it.
 struct DemoScreenTest : ::testing::Test {
-  static fs::path dir;
-  static std::string failure;
+  fs::path dir = test::MakeTempFolder("rada-demo-screen-");
 
-  static void SetUpTestSuite() {
-    dir = test::MakeTempFolder("rada-demo-screen-");
-    const std::string out = " >" + (dir / "out.txt").string() + " 2>&1";
-    const std::string scene =
-        " --scene " + kVillage.string() + " --scenario " + (kVillage / "demo.scenario.json").string();
-    std::string cmd = std::string(RADA_BINARY) + " play --quiet" + scene + " --data-dir " + (dir / "play").string() +
-                      " --frames " + (dir / "frames").string() + " --every 10" + out;
-    if (std::system(cmd.c_str()) != 0) failure = test::Read(dir / "out.txt");
-    // The pairing board with every piece in a slot, just before the right answer is checked.
-    cmd = std::string(RADA_BINARY) + " shot" + scene + " --data-dir " + (dir / "shot").string() + " --at 1372.4 " +
-          (dir / "board.png").string() + out;
-    if (failure.empty() && std::system(cmd.c_str()) != 0) failure = test::Read(dir / "out.txt");
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
+  ~DemoScreenTest() override { fs::remove_all(dir); }
 
-  void SetUp() override { ASSERT_TRUE(failure.empty()) << failure; }
-
-  static Picture At(double seconds) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", static_cast<int>(seconds / 10) + 1);
-    return Load(dir / "frames" / name);
+  Picture At(double seconds) {
+    const std::string name = std::to_string(static_cast<int>(seconds * 10));
+    const fs::path out = dir / (name + ".png");
+    const std::string cmd = std::string(RADA_BINARY) + " shot --scene " + kVillage.string() + " --scenario " +
+                            (kVillage / "demo.scenario.json").string() + " --data-dir " + (dir / name).string() +
+                            " --at " + std::to_string(seconds) + " " + out.string() + " >" +
+                            (dir / "out.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << test::Read(dir / "out.txt");
+    return Load(out);
   }
 };
-
-fs::path DemoScreenTest::dir;
-std::string DemoScreenTest::failure;
 
 // Moments of the conversations: Köster, the parson, Lible, the baker and teacher Laur.
 const double kConversations[] = {80, 260, 610, 700, 2150};
@@ -149,7 +134,7 @@ TEST_F(DemoScreenTest, TheNextStationPanelShowsOnTheWalkOnly) {
     EXPECT_LT(panelShare(At(t)), 0.02);
   }
   // The end screen covers the whole screen: nothing of the HUD or the camera around it.
-  const Picture end = Load(dir / "frames" / "end-screen.png");
+  const Picture end = At(2170);
   ASSERT_EQ(end.width, kWidth);
   auto white = [](Rgb c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; };
   EXPECT_EQ(end.Share(0, 0, kWidth, 200, white), 1.0);
@@ -171,7 +156,8 @@ TEST_F(DemoScreenTest, TheDistanceReadsOnItsDarkPlateBesideTheOpenMap) {
 }
 
 TEST_F(DemoScreenTest, PiecesInTheirSlotsLeaveTheSlotNamesShowing) {
-  const Picture p = Load(dir / "board.png");
+  // The pairing board with every piece in a slot, just before the right answer is checked.
+  const Picture p = At(1372.4);
   ASSERT_EQ(p.width, kWidth);
   // The four slots of the pairing board stand at x 780, y 1700, 1400, 1100 and 800 up from the
   // bottom, 250 px tall; each holds a piece in its middle and its name along its top.
