@@ -2,10 +2,10 @@
 // installed demo tour (the folder given as the first argument) with the installed loader.
 #include <cstdio>
 
-#include "host/loader/Registration.h"
 #include "host/loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "tour/Registration.h"
 #include "tour/Timer.h"
 
 int main(int argc, char** argv) {
