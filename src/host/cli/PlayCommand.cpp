@@ -16,6 +16,7 @@
 #include "host/cli/EndScreenReport.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
+#include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
 #include "host/report/RunRecorder.h"
@@ -150,6 +151,15 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  // Two runs on one data folder would overwrite each other's saves; the second stops here.
+  std::optional<DataFolderLock> lock;
+  try {
+    // A fresh folder is this run's alone (mkdtemp).
+    if (!run->freshDataDirectory) lock.emplace(run->options.dataDirectory);
+  } catch (const std::exception& e) {
+    std::cerr << "rada: " << e.what() << '\n';
+    return kExitBadInput;
+  }
   if (args.autopilot && !args.run.scenario.empty()) {
     std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
     dropEmptyDataFolder();
@@ -170,6 +180,10 @@ int Play(const PlayArguments& args) {
     if (!args.frames.empty()) {
       frames.emplace(args.frames, args.every);
       frames->Attach(runner);
+      if (!args.quiet && frames->removed() > 0) {
+        console.Line("Removed " + std::to_string(frames->removed()) + " pictures an earlier run left in " +
+                     args.frames);
+      }
     }
     std::unique_ptr<RunRecorder> recorder;
     if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
