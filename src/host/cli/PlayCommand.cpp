@@ -186,7 +186,10 @@ int Play(const PlayArguments& args) {
       }
     }
     std::unique_ptr<RunRecorder> recorder;
-    if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
+    if (!args.report.empty()) {
+      recorder = std::make_unique<RunRecorder>(runner);
+      if (frames) recorder->FollowFrames(&frames->written());
+    }
     std::unique_ptr<ResumeCheck> resumes;
     if (args.resumeCheck) resumes = std::make_unique<ResumeCheck>(runner, ComponentRegistry::Global());
     if (!args.quiet) {
