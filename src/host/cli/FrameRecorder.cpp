@@ -81,7 +81,7 @@ FrameRecorder::FrameRecorder(std::filesystem::path directory, double everySecond
     }
     ++removed_;
   }
-  writer_ = std::make_unique<FrameWriter>();
+  writer_ = std::make_unique<FrameWriter>(FrameWriter::DefaultThreads());
 }
 
 FrameRecorder::~FrameRecorder() = default;

@@ -1,5 +1,6 @@
 #include "host/cli/FrameWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/loader/Json.h"
@@ -7,6 +8,10 @@
 #include "render/PngEncoder.h"
 
 namespace rada {
+
+int FrameWriter::DefaultThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+}
 
 FrameWriter::FrameWriter(int threads, int queued) : queued_(static_cast<size_t>(std::max(1, queued))) {
   for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Work(); });

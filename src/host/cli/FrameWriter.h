@@ -20,7 +20,7 @@ class FrameWriter {
  public:
   // `threads` pictures are encoded at once; at most `queued` wait besides, after which Push waits
   // for one to be done, so a fast run holds (threads + queued) frames' memory at most.
-  explicit FrameWriter(int threads = 2, int queued = 4);
+  explicit FrameWriter(int threads = DefaultThreads(), int queued = 4);
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
   ~FrameWriter();
@@ -30,6 +30,9 @@ class FrameWriter {
   void Push(const Renderer::FrameRows& rows, std::filesystem::path path);
   // Waits until every queued picture is written; throws as Push does.
   void Finish();
+
+  // Half the machine's cores, 1 to 4: each picture's encoder runs two strips at once.
+  static int DefaultThreads();
 
  private:
   struct Job {
