@@ -224,7 +224,7 @@ int Play(const PlayArguments& args) {
       }
     }
     if (!args.quiet) {
-      for (const std::string& p : runner.device().gallery.AllPhotos()) {
+      for (const std::string& p : runner.device().gallery.saved()) {
         console.Line("A photo was saved to the gallery: " + (runner.device().gallery.root() / p).string());
       }
     }
