@@ -13,7 +13,6 @@
 #include "BenchFolder.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/FrameWriter.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -22,6 +21,7 @@
 #include "platform/scene/Scene.h"
 #include "render/PngEncoder.h"
 #include "render/Renderer.h"
+#include "tour/Registration.h"
 
 namespace rada {
 namespace {

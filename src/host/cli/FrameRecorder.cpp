@@ -4,10 +4,10 @@
 
 #include <regex>
 
-#include "host/cli/EndScreenReport.h"
 #include "host/cli/FrameWriter.h"
 #include "host/loader/FieldReader.h"
 #include "host/loader/Json.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"

@@ -12,7 +12,6 @@
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
@@ -20,6 +19,7 @@
 #include "platform/device/WholeFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "render/Renderer.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

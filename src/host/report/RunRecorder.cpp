@@ -14,11 +14,11 @@
 #include <stdexcept>
 
 #include "activities/DialogueController.h"
-#include "host/cli/EndScreenReport.h"
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
 #include "host/loader/ImageDecoder.h"
 #include "host/report/Thumbnail.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "navigation/UserPositionController.h"
 #include "platform/device/WholeFile.h"

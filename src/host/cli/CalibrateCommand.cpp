@@ -1,4 +1,4 @@
-#include "host/calibrate/CalibrateCommand.h"
+#include "host/cli/CalibrateCommand.h"
 
 #include <unistd.h>
 
@@ -13,10 +13,10 @@
 #include "host/calibrate/Calibration.h"
 #include "host/cli/Cli.h"
 #include "host/loader/Json.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/device/Storage.h"
 #include "platform/device/WholeFile.h"
+#include "tour/Registration.h"
 
 namespace rada {
 
