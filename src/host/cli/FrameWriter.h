@@ -20,7 +20,7 @@ class FrameWriter {
  public:
   // `threads` pictures are encoded at once; at most `queued` wait besides, after which Push waits
   // for one to be done, so a fast run holds (threads + queued) frames' memory at most.
-  explicit FrameWriter(int threads = DefaultThreads(), int queued = 4);
+  explicit FrameWriter(int threads = DefaultThreads(), int queued = 2);
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
   ~FrameWriter();

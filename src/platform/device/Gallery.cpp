@@ -24,7 +24,10 @@ std::string Quoted(std::string_view s) {
 // through a link: a link could lead the photos anywhere outside the data folder. -1 with the
 // reason in `error` when it cannot.
 int OpenFolderIn(int parentFd, const std::string& name, const std::filesystem::path& shown, std::string& error) {
-  if (::mkdirat(parentFd, name.c_str(), 0755) != 0 && errno != EEXIST) {
+  if (::mkdirat(parentFd, name.c_str(), 0755) == 0) {
+    // A new folder's own name is made durable too, or a power cut could lose it with its photos.
+    ::fsync(parentFd);
+  } else if (errno != EEXIST) {
     error = "cannot make the album folder " + shown.string() + ": " + std::strerror(errno);
     return -1;
   }
