@@ -295,7 +295,8 @@ void RunRecorder::LoadPhoto(Picture& photo) const {
   const auto slash = photo.name.find('/');
   const std::string album = photo.name.substr(0, slash);
   const std::string file = photo.name.substr(slash + 1);
-  const int data = ::open(gallery.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const fs::path dataFolder = gallery.has_parent_path() ? gallery.parent_path() : ".";
+  const int data = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int galleryFd = data < 0 ? -1 : OpenNoLink(data, gallery.filename().string(), O_RDONLY | O_DIRECTORY);
   const int albumFd = galleryFd < 0 ? -1 : OpenNoLink(galleryFd, album, O_RDONLY | O_DIRECTORY);
   const int fd = albumFd < 0 ? -1 : OpenNoLink(albumFd, file, O_RDONLY | O_NONBLOCK);

@@ -83,9 +83,11 @@ bool FileGallery::SaveImage(std::string_view album, std::string_view fileName, c
     return false;
   }
   const std::filesystem::path folder = root_ / std::string(album);
-  const Fd data{::open(root_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  // No data folder given: the gallery folder lies in the working folder.
+  const std::filesystem::path dataFolder = root_.has_parent_path() ? root_.parent_path() : ".";
+  const Fd data{::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (data.fd < 0) {
-    error = "cannot open the data folder " + root_.parent_path().string() + ": " + std::strerror(errno);
+    error = "cannot open the data folder " + dataFolder.string() + ": " + std::strerror(errno);
     return false;
   }
   const Fd gallery{OpenFolderIn(data.fd, root_.filename().string(), root_, error)};
