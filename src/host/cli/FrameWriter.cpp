@@ -1,6 +1,7 @@
 #include "host/cli/FrameWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "host/loader/Json.h"
@@ -74,8 +75,15 @@ void FrameWriter::Work() {
     std::string error;
     Renderer::FrameRows rows = job.shape;
     rows.data = job.rows.data();
-    Renderer::ToRgba(rows, image);
-    if (encoder.Encode(image.pixels.data(), image.width, image.height, png, error)) {
+    // An opaque frame (the camera view lies under everything) is read as the frame buffer holds
+    // it; one with see-through pixels is converted to straight RGBA first.
+    bool encoded = std::endian::native == std::endian::little && rows.stride == rows.width * 4 &&
+                   encoder.Encode(rows.data, rows.width, rows.height, png, error, PngEncoder::PixelOrder::kBgraOpaque);
+    if (!encoded) {
+      Renderer::ToRgba(rows, image);
+      encoded = encoder.Encode(image.pixels.data(), image.width, image.height, png, error);
+    }
+    if (encoded) {
       try {
         // Frames are pictures to look at, not progress: the file is synced, the folder need not be.
         WriteWholeFile(job.path.string(), BytesOf(png), WholeFileOptions{.replace = true, .syncFolder = false});

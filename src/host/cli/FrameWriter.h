@@ -1,7 +1,8 @@
 #pragma once
 // Writes frames as PNG files on threads of its own, so the run goes on while a picture is
 // encoded: the game's thread only copies the frame buffer's rows (about 10 MB for a full screen);
-// converting, encoding and the whole-file write (temporary file, sync, rename) happen here.
+// encoding straight from those rows and the whole-file write (temporary file, sync, rename)
+// happen here.
 
 #include <condition_variable>
 #include <cstdint>
