@@ -66,7 +66,8 @@ FrameRecorder::FrameRecorder(std::filesystem::path directory, double everySecond
   if (!(every_ > 0))
     throw json::InputError(fmt::format("--every: expected a positive number of seconds, got {}", every_));
   std::error_code ec;
-  std::filesystem::create_directories(directory_, ec);
+  // The folder itself is made; a missing parent is more likely a mistyped path than a wish.
+  std::filesystem::create_directory(directory_, ec);
   if (ec || !std::filesystem::is_directory(directory_)) {
     throw json::InputError(directory_.string() + ": cannot make the frames folder" + (ec ? ": " + ec.message() : ""));
   }

@@ -25,7 +25,7 @@ class FrameWriter;
 
 class FrameRecorder {
  public:
-  // Makes the folder when missing; throws json::InputError when it cannot, or when `every` is
+  // Makes the folder (not its parents) when missing; throws json::InputError when it cannot, or when `every` is
   // not a positive number of seconds.
   FrameRecorder(std::filesystem::path directory, double everySeconds);
   ~FrameRecorder();

@@ -24,7 +24,6 @@
 #include "platform/device/WholeFile.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Image.h"
-#include "tour/EndScreenController.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Timer.h"
@@ -379,29 +378,11 @@ void RunRecorder::Finish(const std::string& failure) {
   endTime_ = runner_.time();
   if (runner_.running()) {
     if (const std::optional<EndScreenReport> end = ReadEndScreen(runner_.scene())) {
+      aspects_ = end->aspects;
       endScreen_ = end->texts;
-      for (const std::string& l : end->AspectLines()) endScreen_.push_back(l);
     }
     if (GameObject* gc = runner_.scene().FindWithTag("GameController")) {
       if (const Timer* t = gc->GetComponent<Timer>()) penalty_ = t->_penalty;
-    }
-    for (const auto& o : runner_.scene().objects()) {
-      const EndScreenController* end = o->GetComponent<EndScreenController>();
-      if (end == nullptr || !o->activeInHierarchy() || !end->started()) continue;
-      const Timer* timer = end->_timer.get();
-      for (const EndScreenController::DurationTarget& t : end->_durationTargets) {
-        AspectInfo a;
-        a.name = ToString(t.action);
-        a.seconds = timer != nullptr ? timer->TimeSpentOn(t.action) : 0.0f;
-        a.totalPoints = t.totalPoints;
-        a.points = EndScreenController::CalculateAspect(t.isPositive, t.totalPoints, t.minTime, t.maxTime,
-                                                        static_cast<float>(a.seconds));
-        a.isPositive = t.isPositive;
-        a.minTime = t.minTime;
-        a.maxTime = t.maxTime;
-        aspects_.push_back(std::move(a));
-      }
-      break;
     }
   }
   for (StationInfo& s : stations_) {
@@ -627,13 +608,8 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
   // ---- End screen ----
   h += "<h2>End screen</h2>\n<ul id=\"end-screen\">\n";
   if (endScreen_.empty()) h += "<li>The end screen was not reached.</li>\n";
-  for (const std::string& l : endScreen_) {
-    // The aspect lines of the breakdown carry their targets below; the texts stay as shown.
-    if (std::any_of(aspects_.begin(), aspects_.end(), [&](const AspectInfo& a) { return StartsWith(l, a.name + ":"); }))
-      continue;
-    h += "<li>" + Escape(l) + "</li>\n";
-  }
-  for (const AspectInfo& a : aspects_) {
+  for (const std::string& l : endScreen_) h += "<li>" + Escape(l) + "</li>\n";
+  for (const EndScreenReport::Aspect& a : aspects_) {
     const std::string target =
         a.maxTime == a.minTime ? "no target range: no points"
         : a.isPositive ? fmt::format("target: none at {:.0f} s or less, all at {:.0f} s or more", a.minTime, a.maxTime)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/scenario/EndScreenReport.h"
 #include "platform/scene/Assets.h"
 
 namespace rada {
@@ -79,15 +80,6 @@ class RunRecorder {
     std::string speaker;
     std::string text;
   };
-  struct AspectInfo {
-    std::string name;
-    int points = 0;
-    int totalPoints = 0;
-    double seconds = 0;
-    bool isPositive = false;
-    double minTime = 0;  // seconds
-    double maxTime = 0;
-  };
 
   const std::vector<StationInfo>& stations() const { return stations_; }
   const std::vector<Picture>& photos() const { return photos_; }
@@ -128,7 +120,7 @@ class RunRecorder {
   std::map<const void*, int> lineShown_;
   double conversationsOf_ =
       -1;  // the scene start lineShown_ belongs to  // by dialogue component: the index of its line last written
-  std::vector<AspectInfo> aspects_;
+  std::vector<EndScreenReport::Aspect> aspects_;
   int penalty_ = 0;
   std::string failure_;
   double endTime_ = 0;
