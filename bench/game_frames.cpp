@@ -13,11 +13,11 @@
 #include "AllocationCounter.h"
 #include "ar/Debugger.h"
 #include "navigation/CompassBehaviour.h"
-#include "navigation/UIController.h"
 #include "platform/device/Culture.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 #include "tour/LocationNavigationHandler.h"
+#include "tour/UIController.h"
 
 namespace rada {
 namespace {

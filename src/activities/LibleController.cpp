@@ -2,10 +2,10 @@
 
 #include "activities/DialogueController.h"
 #include "ar/ARPrefabManager.h"
-#include "navigation/UIController.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "tour/UIController.h"
 
 namespace rada {
 
