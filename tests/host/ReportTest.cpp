@@ -214,7 +214,7 @@ TEST(Report, EmbedsOnlyThePhotosTheRunTookAsWholePngFilesInTheGallery) {
   ScenarioRunner runner(options, ComponentRegistry::Global());
   RunRecorder recorder(runner);
   ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
-  const std::string png = Read(kVillage / "pictures" / "algus.png");
+  const std::string png = Read(kVillage / "pictures" / "toots.png");
   const std::vector<uint8_t> bytes(png.begin(), png.end());
   FileGallery& gallery = runner.device().gallery;
   std::string saved, error;
