@@ -2,8 +2,10 @@
 
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
+#include <stdio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +183,15 @@ std::from_chars_result FromChars(const char* first, const char* last, float& val
 
 std::from_chars_result FromChars(const char* first, const char* last, double& value) {
   return Read(first, last, value);
+}
+
+int RenameNoReplaceAt(int fromFd, const char* from, int toFd, const char* to) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+#else
+  (void)fromFd, (void)from, (void)toFd, (void)to;
+  return EINVAL;
+#endif
 }
 
 }  // namespace rada

@@ -51,4 +51,9 @@ std::to_chars_result ToChars(char* first, char* last, double value, NumberLayout
 std::from_chars_result FromChars(const char* first, const char* last, float& value);
 std::from_chars_result FromChars(const char* first, const char* last, double& value);
 
+// Renames `from` in the folder `fromFd` to `to` in `toFd` unless `to` exists (renameat2 with
+// RENAME_NOREPLACE): 0 or an errno value; EINVAL where the system has no such rename (the
+// WebAssembly build's libc), as on a file system without it.
+int RenameNoReplaceAt(int fromFd, const char* from, int toFd, const char* to);
+
 }  // namespace rada
