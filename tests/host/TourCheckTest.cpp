@@ -102,24 +102,27 @@ TEST_F(TourCheckTest, BrokenToursAreNamedWithTheirPlace) {
        At(12, 6) + "station Koolimaja: latitude and longitude look swapped: [26.5852, 58.6829] lies 4347.3 km from the "
                    "other stations, [58.6829, 26.5852] among them\n"},
       {"[58.6829, 26.5852]", "[98.6829, 26.5852]",
-       At(12, 7) + "station Koolimaja: latitude 98.6829 is outside -90..90\n"},
+       At(12, 6) + "object \"GameController\", component \"GameEventHandler\", field "
+                   "\"_locationMap[1].location.coordinates[0]\": station Koolimaja: latitude 98.6829 is outside -90 "
+                   "to 90 degrees (a point is [latitude, longitude])\n"},
       {"\"Apteek\"", "\"Koolimaja\"",
-       At(15, 39) + "station Koolimaja is listed twice (first at " + At(11, 39).substr(0, At(11, 39).size() - 2) +
-           "); a marker scan at either uses the first entry's content\n"},
-      {"[58.6823, 26.5835]", "[58.7200, 26.5835]",
-       At(15, 64) + "warning: the leg from Koolimaja to Apteek is 4.1 km long\n"},
+       At(15, 39) + "object \"GameController\", component \"GameEventHandler\", field "
+                    "\"_locationMap[2].location.locationSelection\": station Koolimaja is listed twice (first as "
+                    "_locationMap[1]); a marker scan at either uses the first entry's content\n"},
+      // A mistyped digit: one warning at the point, not one for each leg to and from it.
+      {"[58.6823, 26.5835]", "[58.8350, 26.5835]",
+       At(17, 6) + "warning: station Apteek: [58.835, 26.5835] lies 16.8 km from the middle of the tour [58.6838, "
+                   "26.5845]; a mistyped coordinate?\n"},
       {"\"init\", \"_name\"", "\"broken\", \"_name\"",
        At(22, 5) + "reference picture \"init\": " + (dir / "broken.jpg").string() + ": not a PNG or JPEG file\n"},
       {"[58.690, 26.600]", "[58.683, 26.600]",
        At(28, 5) + "the map's corners [58.672, 26.565] and [58.683, 26.6] do not contain station Algus [58.68345, "
                    "26.5839]\n"},
-      {"\"Content\"}}", "\"Missing\"}}", At(14, 6) + "station Koolimaja: no content template \"Missing\"\n"},
+      {"\"Content\"}}", "\"Missing\"}}",
+       At(14, 6) + "object \"GameController\", component \"GameEventHandler\", field "
+                   "\"_locationMap[1].arObject.prefab\": no template named \"Missing\"\n"},
   };
-  for (const Case& c : cases) {
-    const std::string out = Check(c.from, c.to);
-    // The loader may add its own message after the tour's.
-    EXPECT_EQ(out.substr(0, c.message.size()), c.message) << c.to;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Check(c.from, c.to), c.message) << c.to;
 }
 
 TEST_F(TourCheckTest, ScenarioNamesAreCheckedAgainstTheScene) {

@@ -157,9 +157,13 @@ int Play(const PlayArguments& args) {
   }
   try {
     Scenario scenario = LoadScenario(args, *run);
-    // Names the scenario uses are checked before the first frame, not when their step runs.
-    const std::vector<CheckMessage> problems =
-        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, run->options.scene);
+    // The checks of `rada check`, warnings included, before the first frame: a scene fault or a
+    // name the scenario uses is said now, not when the player gets there.
+    const TourCheck check(ComponentRegistry::Global());
+    std::vector<CheckMessage> problems = check.CheckScene(run->options.scene);
+    if (!TourCheck::HasErrors(problems)) {
+      for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene)) problems.push_back(std::move(m));
+    }
     for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
