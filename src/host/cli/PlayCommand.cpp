@@ -183,8 +183,8 @@ int Play(const PlayArguments& args) {
       if (run->freshDataDirectory) {
         console.Line("Playing with a fresh data folder: " + run->options.dataDirectory.string());
       }
-      runner.onTrace = [&](double seconds, const std::string& text) { console.Trace(seconds, text); };
-      runner.onProgress = [&](ScenarioRunner& r) { console.Progress(r); };
+      runner.onTrace.Add([&](double seconds, const std::string& text) { console.Trace(seconds, text); });
+      runner.onProgress.Add([&](ScenarioRunner& r) { console.Progress(r); });
     }
     const RunResult result = runner.Run(scenario);
     if (frames) {

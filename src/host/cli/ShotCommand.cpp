@@ -53,14 +53,14 @@ int Shot(const ShotArguments& args) {
     Scenario scenario = Scenario::LoadFile(run->scenarioFile);
     ScenarioRunner runner(run->options, ComponentRegistry::Global());
     bool drawn = false;
-    runner.beforeFrame = [&](ScenarioRunner& r) {
+    runner.beforeFrame.Add([&](ScenarioRunner& r) {
       if (r.time() + r.frameTime() + 1e-9 >= args.at) r.device().capture.RequestFrame();
-    };
-    runner.afterFrame = [&](ScenarioRunner& r) {
+    });
+    runner.afterFrame.Add([&](ScenarioRunner& r) {
       if (!r.device().capture.frameRequested()) return;
       drawn = true;
       r.Stop();
-    };
+    });
     const RunResult result = runner.Run(scenario);
     if (result == RunResult::Failed) {
       std::cerr << runner.failure() << '\n';
