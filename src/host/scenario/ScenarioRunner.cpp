@@ -162,10 +162,15 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
   failed_ = false;
   failure_.clear();
   stepIndex_ = -1;
-  StartApplication(nullptr);
   auto& steps = scenario.steps();
+  size_t first = 0;
+  for (; first < steps.size() && steps[first].step->BeforeStart() && !failed_; ++first) {
+    stepIndex_ = static_cast<int>(first);
+    steps[first].step->Tick(*this);
+  }
+  if (!failed_) StartApplication(nullptr);
   stopped_ = false;
-  for (size_t i = 0; i < steps.size() && !failed_ && !stopped_; ++i) {
+  for (size_t i = first; i < steps.size() && !failed_ && !stopped_; ++i) {
     stepIndex_ = static_cast<int>(i);
     while (!failed_ && !stopped_) {
       if (steps[i].step->Tick(*this)) break;

@@ -82,6 +82,9 @@ class ScenarioStep {
   // then runs before the same frame. False lets one frame pass and calls again.
   // A step that fails calls Session::Fail and returns true.
   virtual bool Tick(Session& session) = 0;
+  // A step that prepares the data folder for the application (writes its save): those at the
+  // start of a scenario run before the application first starts.
+  virtual bool BeforeStart() const { return false; }
 };
 
 // What a step factory is given: the step's object in the file and its argument.
@@ -109,11 +112,12 @@ class StepRegistry {
 };
 
 // Each file of steps registers its own. Safe to call RegisterAllSteps more than once.
-void RegisterCoreSteps(StepRegistry& r);        // CoreSteps.cpp: wait, until, press, expect, focus, quit, start
+void RegisterCoreSteps(StepRegistry& r);        // CoreSteps.cpp: wait, until, press, expect, focus, quit, start, save
 void RegisterNavigationSteps(StepRegistry& r);  // NavigationSteps.cpp: gps, walk, gpx, noise, heading, ...
 void RegisterArSteps(StepRegistry& r);          // ARSteps.cpp: picture, surface, look, turn, move, ...
 void RegisterPuzzleSteps(StepRegistry& r);      // PuzzleSteps.cpp: drag {"piece": ...}; after the navigation steps
-void RegisterActivitySteps(StepRegistry& r);    // ActivitySteps.cpp: tap, shutter, clock, expect {"photo": ...}; after core
+void RegisterActivitySteps(
+    StepRegistry& r);  // ActivitySteps.cpp: tap, shutter, clock, expect {"photo": ...}; after core
 void RegisterAllSteps();
 
 }  // namespace rada
