@@ -226,9 +226,10 @@ TEST_F(DemoRouteTest, PlayWithNoOptionsWalksTheDemoInAFreshDataFolder) {
   const std::string fresh = "Playing with a fresh data folder: ";
   ASSERT_EQ(out.rfind(fresh, 0), 0u) << out;
   const fs::path data = out.substr(fresh.size(), out.find('\n') - fresh.size());
-  EXPECT_TRUE(fs::is_directory(data)) << data;
   EXPECT_NE(data.parent_path(), home / ".local" / "share");
-  fs::remove_all(data);
+  // The game ended and deleted its save: nothing in the folder to resume, so it is gone.
+  EXPECT_FALSE(fs::exists(data)) << data;
+  EXPECT_EQ(out.find("holds a save to resume"), std::string::npos) << out;
 
   // The end screen's two texts, then the breakdown; no log line comes in between.
   const size_t at = out.find("The end screen shows:\n");

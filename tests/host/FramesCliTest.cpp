@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -21,17 +22,17 @@ const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
 struct FramesCliTest : ::testing::Test {
   fs::path dir = test::MakeTempFolder("rada-frames-");
+  std::string printed;  // the standard output
   std::string err;
 
   ~FramesCliTest() override { fs::remove_all(dir); }
 
   int Rada(const std::string& args) {
-    const std::string cmd = std::string(RADA_BINARY) + " " + args + " >/dev/null 2>" + (dir / "err.txt").string();
+    const std::string cmd =
+        std::string(RADA_BINARY) + " " + args + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
-    std::ifstream in(dir / "err.txt");
-    std::ostringstream s;
-    s << in.rdbuf();
-    err = s.str();
+    printed = test::Read(dir / "out.txt");
+    err = test::Read(dir / "err.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -67,6 +68,8 @@ TEST_F(FramesCliTest, ShotDrawsTheFrameAtTheMoment) {
             0)
       << err;
   EXPECT_EQ(PictureSize(out), (std::pair{1080, 2340}));
+  EXPECT_EQ(printed.rfind("Wrote the frame at 12.", 0), 0u) << printed;
+  EXPECT_NE(printed.find(" to " + out.string() + "\n"), std::string::npos) << printed;
 }
 
 TEST_F(FramesCliTest, BadOptionsAreRefusedWithAReason) {
@@ -81,7 +84,8 @@ TEST_F(FramesCliTest, BadOptionsAreRefusedWithAReason) {
       {"play --quiet --frames " + (dir / "f").string() + " --every 0", 2, "--every"},
       {"shot" + scene + " --at -1 " + (dir / "x.png").string(), 2, "--at"},
       {"shot" + scene + " --at 1", 2, "OUT"},
-      {"shot" + scene + " --at 1 " + (dir / "no" / "such" / "x.png").string(), 2, "cannot write the picture"},
+      {"shot" + scene + " --at 1 " + (dir / "no" / "such" / "x.png").string(), 2,
+       "x.png: the folder " + (dir / "no" / "such").string() + " does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -206,7 +206,7 @@ TEST_F(TourCheckTest, EveryMistakeIsNamedOnceInOneRun) {
   warned.replace(warned.find(mistakes[2].first), mistakes[2].first.size(), mistakes[2].second);
   std::ofstream(dir / "scene.json", std::ios::trunc) << warned;
   EXPECT_EQ(run("play --quiet --scene " + dir.string() + " --scenario " + (dir / "s.json").string()), 0);
-  EXPECT_EQ(test::Read(out).rfind(At(17, 6) + "warning: station Apteek: [58.835, 26.5835] lies ", 0), 0u)
+  EXPECT_EQ(test::Read(out).rfind("rada: " + At(17, 6) + "warning: station Apteek: [58.835, 26.5835] lies ", 0), 0u)
       << test::Read(out);
 }
 

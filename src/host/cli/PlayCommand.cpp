@@ -13,6 +13,7 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/check/ResumeCheck.h"
 #include "host/check/TourCheck.h"
+#include "host/cli/Cli.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
@@ -140,9 +141,11 @@ int Play(const PlayArguments& args) {
   Console console(tty);
   std::optional<ResolvedRun> run;
   try {
+    CheckOutputPath("--report", args.report);
+    CheckOutputPath("--frames", args.frames);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   }
   // A fresh data folder that stayed empty (the run never started) is not left behind.
@@ -150,8 +153,22 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  // At the end a fresh data folder stays only when it holds a save to resume, and says so; its
+  // photos go with it otherwise.
+  auto leaveDataFolder = [&] {
+    if (!run->freshDataDirectory) return;
+    const fs::path& dir = run->options.dataDirectory;
+    std::error_code ec;
+    if (fs::exists(dir / "store.json", ec)) {
+      if (!args.quiet)
+        console.Line("The data folder " + dir.string() + " holds a save to resume: rada play --data-dir " +
+                     dir.string());
+      return;
+    }
+    fs::remove_all(dir, ec);
+  };
   if (args.autopilot && !args.run.scenario.empty()) {
-    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    PrintError("give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario");
     dropEmptyDataFolder();
     return kExitBadInput;
   }
@@ -164,7 +181,7 @@ int Play(const PlayArguments& args) {
     if (!TourCheck::HasErrors(problems)) {
       for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene)) problems.push_back(std::move(m));
     }
-    for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
+    for (const CheckMessage& m : problems) PrintError(m.Format());
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
       return kExitBadInput;
@@ -196,36 +213,43 @@ int Play(const PlayArguments& args) {
     if (recorder) {
       recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
       recorder->WriteHtml(args.report);
+      if (!args.quiet) console.Line("Wrote the report to " + args.report);
     }
     if (!args.quiet) console.ShowEnd(runner);
     if (result == RunResult::Failed) {
-      std::cerr << runner.failure() << '\n';
+      PrintError(runner.failure());
+      leaveDataFolder();
       return kExitFailed;
     }
     if (resumes) {
-      for (const std::string& f : resumes->failures()) std::cerr << "resume check: " << f << '\n';
-      if (!resumes->failures().empty()) return kExitFailed;
+      for (const std::string& f : resumes->failures()) PrintError("resume check: " + f);
+      if (!resumes->failures().empty()) {
+        leaveDataFolder();
+        return kExitFailed;
+      }
       if (!args.quiet) {
         console.Line("Resume check: " + std::to_string(resumes->savesChecked()) +
                      " saves resumed at the same station with the same timer counters.");
       }
     }
-    if (!args.quiet) {
+    if (!args.quiet && !run->freshDataDirectory) {
       for (const std::string& p : runner.device().gallery.AllPhotos()) {
         console.Line("A photo was saved to the gallery: " + (runner.device().gallery.root() / p).string());
       }
     }
     if (!args.quiet) console.Line("The scenario ran to its end.");
+    leaveDataFolder();
     return kExitCompleted;
   } catch (const json::InputError& e) {
     console.ClearStatus();
     dropEmptyDataFolder();
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   } catch (const std::exception& e) {
     // Anything else that stops the run (a file system error, say) is reported, not a crash.
     console.ClearStatus();
-    std::cerr << "rada: the run stopped: " << e.what() << '\n';
+    leaveDataFolder();
+    PrintError(std::string("the run stopped: ") + e.what());
     return kExitBadInput;
   }
 }
@@ -238,22 +262,30 @@ Subcommand AddPlayCommand(CLI::App& app) {
   AddRunOptions(*play, args->run);
   play->add_flag("--quiet", args->quiet, "Print nothing but errors");
   play->add_flag("--autopilot", args->autopilot, "Play the tour from its scene alone, in place of a scenario");
+  CLI::Option* autopilot = play->get_option("--autopilot");
   play->add_option("--speed", args->speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
+      ->type_name("MIN..MAX")
+      ->needs(autopilot)
       ->capture_default_str();
   play->add_option("--noise", args->noise, "Autopilot: GPS error in metres")
       ->check(CLI::Range(0.0, 1000.0))
+      ->needs(autopilot)
       ->capture_default_str();
   play->add_option("--wrong", args->wrong, "Autopilot: wrong tries before a puzzle's right answer")
       ->check(CLI::Range(0, 100))
+      ->needs(autopilot)
       ->capture_default_str();
-  play->add_option("--report", args->report, "Write a self-contained HTML report of the run to FILE");
+  play->add_option("--report", args->report, "Write a self-contained HTML report of the run to FILE")
+      ->type_name("FILE");
   play->add_flag("--resume-check", args->resumeCheck,
                  "After every save, start a second game from it and compare its station and timer counters");
-  play->add_option("--frames", args->frames,
-                   "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
-                   "held picture, placed content, photo and the end screen");
-  play->add_option("--every", args->every, "Seconds of simulated time between numbered frames")
-      ->check(CLI::PositiveNumber)
+  CLI::Option* frames = play->add_option("--frames", args->frames,
+                                         "Write the screen as PNG files into DIR: numbered frames, and one at each "
+                                         "station arrival, held picture, placed content, photo and the end screen")
+                            ->type_name("DIR");
+  play->add_option("--every", args->every, "With --frames: seconds of simulated time between numbered frames")
+      ->check(PositiveSeconds())
+      ->needs(frames)
       ->capture_default_str();
   return Subcommand{play, [args] { return Play(*args); }};
 }

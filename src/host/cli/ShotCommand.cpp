@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/Cli.h"
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/scenario/Scenario.h"
@@ -36,9 +37,10 @@ int Shot(const ShotArguments& args) {
   RegisterAllSteps();
   std::optional<ResolvedRun> run;
   try {
+    CheckOutputPath("OUT", args.out);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   }
   // A data folder made for this one picture goes with it.
@@ -63,17 +65,17 @@ int Shot(const ShotArguments& args) {
     });
     const RunResult result = runner.Run(scenario);
     if (result == RunResult::Failed) {
-      std::cerr << runner.failure() << '\n';
+      PrintError(runner.failure());
       return kExitFailed;
     }
     if (!drawn) {
       if (!runner.running()) {
-        std::cerr << fmt::format("rada shot: the application is closed at {:.3f} s; nothing to draw\n", runner.time());
+        PrintError(fmt::format("shot: the application is closed at {:.3f} s; nothing to draw", runner.time()));
         return kExitFailed;
       }
       // The scenario ended first: its last frame is what the screen shows from then on.
-      std::cerr << fmt::format("rada shot: the scenario ends at {:.3f} s, before {} s; drawing its last frame\n",
-                               runner.time(), args.at);
+      PrintError(fmt::format("shot: the scenario ends at {:.3f} s, before {} s; drawing its last frame", runner.time(),
+                             args.at));
       runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
     }
     RgbaImage frame;
@@ -81,22 +83,23 @@ int Shot(const ShotArguments& args) {
     std::vector<uint8_t> png;
     std::string error;
     if (!runner.device().capture.EncodeToPNG(frame, png, error)) {
-      std::cerr << "rada shot: " << error << '\n';
+      PrintError("shot: " + error);
       return kExitFailed;
     }
     std::ofstream out(args.out, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
     if (!out) {
-      std::cerr << args.out << ": cannot write the picture\n";
+      PrintError(args.out + ": cannot write the picture");
       return kExitBadInput;
     }
+    std::cout << fmt::format("Wrote the frame at {:.3f} s of simulated time to {}\n", runner.time(), args.out);
     return kExitCompleted;
   } catch (const json::InputError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   } catch (const std::exception& e) {
-    std::cerr << "rada: the run stopped: " << e.what() << '\n';
+    PrintError(std::string("the run stopped: ") + e.what());
     return kExitBadInput;
   }
 }
@@ -110,7 +113,7 @@ Subcommand AddShotCommand(CLI::App& app) {
   shot->add_option("--at", args->at, "Seconds of simulated time at which the frame is drawn")
       ->required()
       ->check(CLI::NonNegativeNumber);
-  shot->add_option("OUT", args->out, "The PNG file to write")->required();
+  shot->add_option("OUT", args->out, "The PNG file to write")->type_name("FILE")->required();
   return Subcommand{shot, [args] { return Shot(*args); }};
 }
 
