@@ -30,10 +30,15 @@ std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
     a.totalPoints = target.totalPoints;
     a.points = EndScreenController::CalculateAspect(target.isPositive, target.totalPoints, target.minTime,
                                                     target.maxTime, a.seconds);
+    a.isPositive = target.isPositive;
+    a.minTime = target.minTime;
+    a.maxTime = target.maxTime;
     report.aspects.push_back(std::move(a));
   }
   report.penaltyPoints = timer != nullptr ? timer->_penalty : 0;
   report.basePoints = end->_basePoints;
+  report.percentage = end->_percentage;
+  report.metres = timer != nullptr ? timer->_metersWalked : 0.0f;
   return report;
 }
 

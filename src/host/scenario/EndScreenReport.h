@@ -12,18 +12,23 @@ namespace rada {
 class Scene;
 
 struct EndScreenReport {
-  // One rated aspect of the timer ("NavigatingSlow").
+  // One rated aspect of the timer ("NavigatingSlow") and its target.
   struct Aspect {
     std::string name;
     int32_t points = 0;
     int32_t totalPoints = 0;
-    float seconds = 0;  // time the timer booked on it
+    float seconds = 0;        // time the timer booked on it
+    bool isPositive = false;  // more time earns more points
+    float minTime = 0;        // seconds
+    float maxTime = 0;        // seconds
   };
 
   std::vector<std::string> texts;  // the result and distance texts, as the screen shows them
   std::vector<Aspect> aspects;
   int32_t penaltyPoints = 0;  // each skipped station costs 10
   int32_t basePoints = 0;
+  int32_t percentage = 0;  // the result the screen shows, 1 to 100
+  float metres = 0;        // walked, as the timer counted them
 
   // One line per aspect: "NavigatingSlow: 50 of 50 points (985.514 s)".
   std::vector<std::string> AspectLines() const;
@@ -31,7 +36,8 @@ struct EndScreenReport {
   std::vector<std::string> Lines() const;
 };
 
-// The report of the end screen on show; none while no end screen has started.
+// The report of the end screen on show, read from its state; none while no end screen has
+// started.
 std::optional<EndScreenReport> ReadEndScreen(Scene& scene);
 
 }  // namespace rada
