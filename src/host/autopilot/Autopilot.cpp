@@ -62,25 +62,13 @@ class SplitMix {
 class Leg {
  public:
   Leg() = default;
-  Leg(std::vector<LatLon> points, double speed) : points_(std::move(points)), speed_(speed) {
-    at_.push_back(0);
-    for (size_t i = 1; i < points_.size(); ++i) at_.push_back(at_.back() + Metres(points_[i - 1], points_[i]) / speed_);
-  }
-  double seconds() const { return at_.empty() ? 0 : at_.back(); }
+  Leg(std::vector<LatLon> points, double speed) : path_(TimedPath::AtSpeed(std::move(points), speed)), speed_(speed) {}
+  double seconds() const { return path_.seconds(); }
   double metres() const { return seconds() * speed_; }
-  LatLon Where(double t) const {
-    if (t <= 0) return points_.front();
-    if (t >= at_.back()) return points_.back();
-    const size_t i = static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), t) - at_.begin());
-    const double span = at_[i] - at_[i - 1];
-    const double f = span > 0 ? (t - at_[i - 1]) / span : 1;
-    return LatLon{points_[i - 1].lat + (points_[i].lat - points_[i - 1].lat) * f,
-                  points_[i - 1].lon + (points_[i].lon - points_[i - 1].lon) * f};
-  }
+  LatLon Where(double t) const { return path_.Where(t); }
 
  private:
-  std::vector<LatLon> points_;
-  std::vector<double> at_;
+  TimedPath path_;
   double speed_ = 1;
 };
 

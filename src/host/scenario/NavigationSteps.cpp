@@ -147,33 +147,6 @@ class GpsStep final : public ScenarioStep {
 
 // ---- walk and gpx: the player moves along a timed path ----
 
-// A path with the second at which the player passes each point.
-struct TimedPath {
-  std::vector<LatLon> points;
-  std::vector<double> at;  // seconds from the start, never decreasing
-
-  LatLon Where(double t) const {
-    if (t <= at.front()) return points.front();
-    if (t >= at.back()) return points.back();
-    const size_t i = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
-    const double span = at[i] - at[i - 1];
-    const double f = span > 0 ? (t - at[i - 1]) / span : 1;
-    return LatLon{points[i - 1].lat + (points[i].lat - points[i - 1].lat) * f,
-                  points[i - 1].lon + (points[i].lon - points[i - 1].lon) * f};
-  }
-};
-
-TimedPath AtSpeed(std::vector<LatLon> points, double speed) {
-  TimedPath path;
-  double t = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (i > 0) t += Metres(points[i - 1], points[i]) / speed;
-    path.at.push_back(t);
-  }
-  path.points = std::move(points);
-  return path;
-}
-
 // Runs a path on the session's clock, moving the device's player each frame; the GPS model
 // reports fixes from that as a phone would.
 class PathRunner {
@@ -209,7 +182,7 @@ class WalkStep final : public ScenarioStep {
       const SimLocationService& gps = s.device().location;
       std::vector<LatLon> route{LatLon{gps.playerLatitude(), gps.playerLongitude()}};
       if (!AppendTarget(s, route) || !LegsWithinReach(s, route)) return true;
-      runner_.Begin(s, AtSpeed(std::move(route), speed_));
+      runner_.Begin(s, TimedPath::AtSpeed(std::move(route), speed_));
     }
     return runner_.Advance(s);
   }
@@ -333,7 +306,7 @@ std::unique_ptr<ScenarioStep> MakeGpx(const StepSource& src) {
   } else {
     std::cerr << "rada: warning: " << track.file << ":" << track.points.front().line
               << ": the track's timestamps are missing or do not increase; it is replayed at " << speed << " m/s\n";
-    timed = AtSpeed(std::move(timed.points), speed);
+    timed = TimedPath::AtSpeed(std::move(timed.points), speed);
     speedup = 1;
   }
   return std::make_unique<GpxStep>(std::move(timed), speedup);
