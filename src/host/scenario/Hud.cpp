@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/loader/FieldReader.h"
+#include "host/scenario/FieldPath.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
@@ -13,32 +14,6 @@ namespace {
 GameObject* ObjectOf(Entity* e) {
   if (auto* o = dynamic_cast<GameObject*>(e)) return o;
   if (auto* c = dynamic_cast<Component*>(e)) return c->gameObject();
-  return nullptr;
-}
-
-GameObject* FindByPath(Scene& scene, std::string_view path) {
-  const size_t slash = path.find('/');
-  if (slash == std::string_view::npos) return scene.FindByName(path);
-  const std::string_view first = path.substr(0, slash);
-  for (const auto& o : scene.objects()) {
-    if (o->parent() != nullptr || o->name() != first) continue;
-    GameObject* g = o.get();
-    std::string_view rest = path.substr(slash + 1);
-    while (g != nullptr && !rest.empty()) {
-      const size_t s = rest.find('/');
-      const std::string_view part = rest.substr(0, s);
-      GameObject* next = nullptr;
-      for (GameObject* c : g->children()) {
-        if (c->name() == part) {
-          next = c;
-          break;
-        }
-      }
-      g = next;
-      rest = s == std::string_view::npos ? std::string_view() : rest.substr(s + 1);
-    }
-    if (g != nullptr) return g;
-  }
   return nullptr;
 }
 
@@ -66,7 +41,8 @@ GameObject* Hud::Find(Scene& scene, std::string_view name, std::string& error) {
       }
     }
   }
-  if (GameObject* o = FindByPath(scene, name)) return o;
+  std::string notFound;
+  if (GameObject* o = FieldPath::FindObject(scene, name, notFound, false)) return o;
   error = "no HUD element \"" + std::string(name) + "\" (neither a reference field of the UIController nor an object)";
   return nullptr;
 }
