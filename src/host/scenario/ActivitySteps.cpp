@@ -11,6 +11,7 @@
 #include "ar/ARPrefabManager.h"
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
+#include "host/scenario/FingerGesture.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/device/Clock.h"
@@ -23,8 +24,6 @@ namespace rada {
 namespace {
 
 using json::Value;
-
-constexpr int32_t kFinger = 0;
 
 using json::Quoted;
 
@@ -54,27 +53,21 @@ class TapStep final : public ScenarioStep {
   TapStep(std::optional<Vec2> point, std::string templateName) : point_(point), template_(std::move(templateName)) {}
 
   bool Tick(Session& s) override {
-    switch (frame_++) {
-      case 0: {
-        if (!RequireRunning(s)) return true;
-        if (!point_ && !Aim(s)) return true;
-        const Vec2 p = *point_;
-        const int32_t w = s.device().screen.width();
-        const int32_t h = s.device().screen.height();
-        if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(w) && p.y < static_cast<float>(h))) {
-          s.Fail("the point " + PointText(p) + " is off the screen of " + std::to_string(w) + " x " +
-                 std::to_string(h) + " pixels");
-          return true;
-        }
-        s.device().input.SetTouches({Touch{kFinger, p, TouchPhase::Began, {}}});
-        return false;
-      }
-      case 1:
-        s.device().input.SetTouches({Touch{kFinger, *point_, TouchPhase::Ended, {}}});
-        return false;
-      default:
+    if (!begun_) {
+      begun_ = true;
+      if (!RequireRunning(s)) return true;
+      if (!point_ && !Aim(s)) return true;
+      const Vec2 p = *point_;
+      const int32_t w = s.device().screen.width();
+      const int32_t h = s.device().screen.height();
+      if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(w) && p.y < static_cast<float>(h))) {
+        s.Fail("the point " + PointText(p) + " is off the screen of " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels");
         return true;
+      }
+      finger_ = FingerGesture({{p, p}}, 0);
     }
+    return finger_.Tick(s);
   }
 
  private:
@@ -118,7 +111,8 @@ class TapStep final : public ScenarioStep {
 
   std::optional<Vec2> point_;
   std::string template_;
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture finger_;
 };
 
 // ---- shutter ----

@@ -15,6 +15,7 @@
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
 #include "host/loader/Json.h"
+#include "host/scenario/FingerGesture.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -422,35 +423,30 @@ Vec2 ScreenCentre(Session& s) {
   return Vec2(static_cast<float>(screen.width()) / 2, static_cast<float>(screen.height()) / 2);
 }
 
-int FramesFor(Session& s, double seconds) {
-  return std::max(1, static_cast<int>(std::lround(seconds / s.frameTime())));
-}
-
 // Two fingers spread from one distance to another about a centre, then lift.
 class PinchStep final : public ScenarioStep {
  public:
   PinchStep(float from, float to, double seconds, std::optional<Vec2> at)
       : from_(from), to_(to), seconds_(seconds), at_(at) {}
   bool Tick(Session& s) override {
-    if (frame_ == 0 && !RequireRunning(s)) return true;
-    const int frames = FramesFor(s, seconds_);
-    const Vec2 centre = at_.value_or(ScreenCentre(s));
-    if (frame_ > frames + 1) return true;
-    const float f = std::min(1.0f, static_cast<float>(frame_) / static_cast<float>(frames));
-    const float spread = from_ + (to_ - from_) * f;
-    const TouchPhase phase =
-        frame_ == 0 ? TouchPhase::Began : (frame_ > frames ? TouchPhase::Ended : TouchPhase::Moved);
-    s.device().input.SetTouches(
-        {Touch{0, centre - Vec2(spread / 2, 0), phase, {}}, Touch{1, centre + Vec2(spread / 2, 0), phase, {}}});
-    ++frame_;
-    return false;
+    if (!begun_) {
+      begun_ = true;
+      if (!RequireRunning(s)) return true;
+      const Vec2 centre = at_.value_or(ScreenCentre(s));
+      const Vec2 half0(from_ / 2, 0);
+      const Vec2 half1(to_ / 2, 0);
+      fingers_ = FingerGesture({{centre - half0, centre - half1}, {centre + half0, centre + half1}},
+                               FingerGesture::FramesFor(s, seconds_));
+    }
+    return fingers_.Tick(s);
   }
 
  private:
   float from_, to_;
   double seconds_;
   std::optional<Vec2> at_;
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture fingers_;
 };
 
 class WheelStep final : public ScenarioStep {
@@ -471,59 +467,25 @@ class WheelStep final : public ScenarioStep {
   bool done_ = false;
 };
 
-// The topmost shown scroll view whose rectangle holds the screen point.
-ScrollRect* ScrollViewAt(Scene& scene, Vec2 screen) {
-  ScrollRect* found = nullptr;
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    for (const auto& c : o->components()) {
-      auto* view = dynamic_cast<ScrollRect*>(c.get());
-      if (view == nullptr || !view->enabled()) continue;
-      const RectTransform* rect = view->viewport ? view->viewport.get() : o->GetComponent<RectTransform>();
-      if (rect == nullptr) continue;
-      Vec2 local;
-      if (!ScreenPointToLocalPointInRectangle(*rect, screen, local)) continue;
-      const Rect r = rect->rect();
-      if (local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height) found = view;
-    }
-  }
-  return found;
-}
-
-// One finger drags across the screen; the scroll view under it gets the drag.
+// One finger drags across the screen; the element under it where it goes down (the map's
+// scroll view) gets the drag through the pointer events.
 class DragStep final : public ScenarioStep {
  public:
   DragStep(Vec2 from, Vec2 to, double seconds) : from_(from), to_(to), seconds_(seconds) {}
   bool Tick(Session& s) override {
-    if (frame_ == 0) {
+    if (!begun_) {
+      begun_ = true;
       if (!RequireRunning(s)) return true;
-      view_ = ScrollViewAt(s.scene(), from_);
+      finger_ = FingerGesture({{from_, to_}}, FingerGesture::FramesFor(s, seconds_));
     }
-    const int frames = FramesFor(s, seconds_);
-    if (frame_ > frames + 1) return true;
-    const float f = std::min(1.0f, static_cast<float>(frame_) / static_cast<float>(frames));
-    const Vec2 p = from_ + (to_ - from_) * f;
-    const TouchPhase phase =
-        frame_ == 0 ? TouchPhase::Began : (frame_ > frames ? TouchPhase::Ended : TouchPhase::Moved);
-    s.device().input.SetTouches({Touch{0, p, phase, {}}});
-    const Ref<ScrollRect> view = view_;
-    const int frame = frame_;
-    s.scene().PostEvent([view, p, frame, frames] {
-      ScrollRect* v = view.get();
-      if (v == nullptr) return;
-      if (frame == 0) v->OnBeginDrag(p);
-      if (frame > 0 && frame <= frames) v->OnDrag(p);
-      if (frame > frames) v->OnEndDrag(p);
-    });
-    ++frame_;
-    return false;
+    return finger_.Tick(s);
   }
 
  private:
   Vec2 from_, to_;
   double seconds_;
-  Ref<ScrollRect> view_;
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture finger_;
 };
 
 double ReadSeconds(const Value& a, double fallback) {
