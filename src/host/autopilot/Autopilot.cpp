@@ -108,12 +108,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   }
   bool Press(const GameObject& object) override {
     Button* b = Hud::ButtonOf(object);
-    if (b == nullptr || !b->gameObject()->activeInHierarchy() || !b->enabled() || !b->interactable) return false;
-    Ref<Button> ref(b);
-    session_->scene().PostEvent([ref] {
-      if (Button* button = ref.get()) button->OnPointerClick();
-    });
-    return true;
+    return b != nullptr && Hud::Tap(session_->scene(), *b).empty();
   }
   void Note(const std::string& text) override { session_->scene().trace().Log("autopilot: " + text); }
   int wrongTries() const override { return options_.wrongTries; }
@@ -244,17 +239,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   }
 
   // The button bound to an operation, shown and taking taps.
-  Button* ShownButtonCalling(std::string_view method) {
-    for (const auto& o : session_->scene().objects()) {
-      if (!o->activeInHierarchy()) continue;
-      Button* b = o->GetComponent<Button>();
-      if (b == nullptr || !b->enabled() || !b->interactable) continue;
-      for (const ButtonBinding& binding : b->onClick) {
-        if (binding.method == method) return b;
-      }
-    }
-    return nullptr;
-  }
+  Button* ShownButtonCalling(std::string_view method) { return Hud::ButtonCalling(session_->scene(), method); }
 
   // The roots of the content placed for the current station.
   std::vector<GameObject*> PlacedContent() {

@@ -136,10 +136,7 @@ class ShutterStep final : public ScenarioStep {
       s.Fail("the camera shutter button is hidden; there is nothing to photograph yet");
       return true;
     }
-    Ref<Button> ref(b);
-    s.scene().PostPress([ref] {
-      if (Button* button = ref.get()) button->OnPointerClick();
-    });
+    if (const std::string why = Hud::Tap(s.scene(), *b); !why.empty()) s.Fail("the camera shutter button " + why);
     return true;
   }
 };

@@ -172,19 +172,12 @@ class PressStep final : public ScenarioStep {
       s.Fail(Quoted(element_) + " has no button on it or below it");
       return true;
     }
-    if (!b->gameObject()->activeInHierarchy()) {
+    const std::string why = Hud::Tap(s.scene(), *b);
+    if (why == "is hidden") {
       s.Fail("the button " + Quoted(element_) + " is hidden; a tap cannot reach it");
-      return true;
+    } else if (!why.empty()) {
+      s.Fail("the button " + Quoted(element_) + " " + why);
     }
-    if (!b->enabled() || !b->interactable) {
-      s.Fail("the button " + Quoted(element_) + " is shown but does not take taps (not interactable)");
-      return true;
-    }
-    // The click arrives with the next frame's button presses, as a tap would.
-    Ref<Button> ref(b);
-    s.scene().PostPress([ref] {
-      if (Button* button = ref.get()) button->OnPointerClick();
-    });
     return true;
   }
 

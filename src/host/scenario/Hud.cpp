@@ -1,6 +1,7 @@
 #include "host/scenario/Hud.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "host/loader/FieldReader.h"
 #include "host/scenario/FieldPath.h"
@@ -48,6 +49,42 @@ GameObject* Hud::Find(Scene& scene, std::string_view name, std::string& error) {
 }
 
 bool Hud::Shown(const GameObject& element) { return element.activeInHierarchy(); }
+
+Button* Hud::ButtonCalling(Scene& scene, std::string_view method, const GameObject* root,
+                           std::optional<std::string_view> args) {
+  std::vector<Button*> buttons;
+  if (root != nullptr) {
+    root->GetComponentsInChildren(buttons);
+  } else {
+    for (const auto& o : scene.objects()) {
+      if (Button* b = o->GetComponent<Button>()) buttons.push_back(b);
+    }
+  }
+  auto squeezed = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+  };
+  for (Button* b : buttons) {
+    if (!b->gameObject()->activeInHierarchy() || !b->enabled() || !b->interactable) continue;
+    for (const ButtonBinding& binding : b->onClick) {
+      if (binding.method == method && (!args || squeezed(binding.args) == squeezed(*args))) return b;
+    }
+  }
+  return nullptr;
+}
+
+std::string Hud::Tap(Scene& scene, Button& button) {
+  if (!button.gameObject()->activeInHierarchy()) return "is hidden";
+  if (!button.enabled() || !button.interactable) return "is shown but does not take taps (not interactable)";
+  Ref<Button> ref(&button);
+  scene.PostPress([ref] {
+    if (Button* b = ref.get()) b->OnPointerClick();
+  });
+  return "";
+}
 
 bool Hud::TextOf(const GameObject& element, std::string& text) {
   const Text* t = element.GetComponentInChildren<Text>();

@@ -16,6 +16,7 @@
 #include "host/device/Gpx.h"
 #include "host/loader/Json.h"
 #include "host/scenario/FingerGesture.h"
+#include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -392,22 +393,9 @@ class MapStep final : public ScenarioStep {
   explicit MapStep(bool show) : show_(show) {}
   bool Tick(Session& s) override {
     if (!RequireRunning(s)) return true;
-    const std::string want = show_ ? "[true]" : "[false]";
-    for (const auto& o : s.scene().objects()) {
-      Button* b = o->GetComponent<Button>();
-      if (b == nullptr || !o->activeInHierarchy() || !b->enabled() || !b->interactable) continue;
-      for (const ButtonBinding& binding : b->onClick) {
-        std::string args;
-        for (char c : binding.args) {
-          if (!std::isspace(static_cast<unsigned char>(c))) args += c;
-        }
-        if (binding.method != "ToggleMapWrapper" || args != want) continue;
-        Ref<Button> ref(b);
-        s.scene().PostPress([ref] {
-          if (Button* button = ref.get()) button->OnPointerClick();
-        });
-        return true;
-      }
+    if (Button* b = Hud::ButtonCalling(s.scene(), "ToggleMapWrapper", nullptr, show_ ? "[true]" : "[false]")) {
+      Hud::Tap(s.scene(), *b);
+      return true;
     }
     s.Fail(std::string("no shown button ") + (show_ ? "opens" : "closes") + " the map window (ToggleMapWrapper(" +
            (show_ ? "true" : "false") + "))");
