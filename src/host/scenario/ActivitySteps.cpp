@@ -239,15 +239,8 @@ void RegisterActivitySteps(StepRegistry& r) {
     if (!at) a.Fail(error);
     return std::make_unique<ClockStep>(*at);
   });
-  // The other forms of `expect` keep their factory.
-  const StepFactory* existing = r.Find("expect");
-  StepFactory other = existing != nullptr ? *existing : StepFactory();
-  r.Add("expect", [other](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
+  const StepFactory photo = [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
     const Value& a = src.argument;
-    if (!a.IsObject() || (a.Find("photo") == nullptr && a.Find("photos") == nullptr)) {
-      if (other) return other(src);
-      a.Fail("expected {\"photo\": NAME} or {\"photos\": N}");
-    }
     if (const Value* n = a.Find("photos")) {
       a.ExpectOnlyKeys({"photos"}, "in step \"expect\" of the gallery");
       const double count = n->AsNumber();
@@ -260,7 +253,9 @@ void RegisterActivitySteps(StepRegistry& r) {
     std::optional<std::string> album;
     if (const Value* al = a.Find("album")) album = al->AsString();
     return std::make_unique<ExpectPhotoStep>(name, album, 0);
-  });
+  };
+  r.AddForm("expect", "photo", photo);
+  r.AddForm("expect", "photos", photo);
 }
 
 }  // namespace rada

@@ -140,15 +140,8 @@ class DragPieceStep final : public ScenarioStep {
 }  // namespace
 
 void RegisterPuzzleSteps(StepRegistry& r) {
-  // The other forms of `drag` keep their factory.
-  const StepFactory* existing = r.Find("drag");
-  StepFactory other = existing != nullptr ? *existing : StepFactory();
-  r.Add("drag", [other](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
+  r.AddForm("drag", "piece", [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
     const Value& a = src.argument;
-    if (!a.IsObject() || a.Find("piece") == nullptr) {
-      if (other) return other(src);
-      a.Fail("expected {\"piece\": LABEL, \"to\": ...}");
-    }
     a.ExpectOnlyKeys({"piece", "to", "seconds"}, "in step \"drag\" of a puzzle piece");
     const std::string& label = a.Get("piece").AsString();
     const Value& to = a.Get("to");
