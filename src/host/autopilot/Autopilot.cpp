@@ -15,11 +15,11 @@
 #include "host/autopilot/ActivityDriver.h"
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
-#include "tour/EndScreenController.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/UIController.h"
@@ -516,14 +516,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     for (GameObject* g : PlacedContent()) LookAt(*g);
   }
 
-  bool EndScreenShown() {
-    for (const auto& o : session_->scene().objects()) {
-      if (!o->activeInHierarchy()) continue;
-      const EndScreenController* end = o->GetComponent<EndScreenController>();
-      if (end != nullptr && end->started()) return true;
-    }
-    return false;
-  }
+  bool EndScreenShown() { return ShownEndScreen(session_->scene()) != nullptr; }
 
   struct Work {
     ActivityDriver* driver;

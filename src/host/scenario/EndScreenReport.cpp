@@ -10,14 +10,17 @@
 
 namespace rada {
 
-std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
-  const EndScreenController* end = nullptr;
+const EndScreenController* ShownEndScreen(Scene& scene) {
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy()) continue;
-    end = o->GetComponent<EndScreenController>();
-    if (end != nullptr && end->started()) break;
-    end = nullptr;
+    const EndScreenController* end = o->GetComponent<EndScreenController>();
+    if (end != nullptr && end->started()) return end;
   }
+  return nullptr;
+}
+
+std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
+  const EndScreenController* end = ShownEndScreen(scene);
   if (end == nullptr) return std::nullopt;
   EndScreenReport report;
   if (const Text* t = end->_resultText.get()) report.texts.push_back(t->text);

@@ -36,6 +36,11 @@ struct EndScreenReport {
   std::vector<std::string> Lines() const;
 };
 
+class EndScreenController;
+
+// The end screen on show: started, on an active object; null before.
+const EndScreenController* ShownEndScreen(Scene& scene);
+
 // The report of the end screen on show, read from its state; none while no end screen has
 // started.
 std::optional<EndScreenReport> ReadEndScreen(Scene& scene);
