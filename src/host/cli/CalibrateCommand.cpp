@@ -15,6 +15,8 @@
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Storage.h"
+#include "platform/device/WholeFile.h"
 #include "tour/Registration.h"
 
 namespace rada {
@@ -125,10 +127,10 @@ int RunCalibrate(const CalibrateArgs& args) {
     if (jsonToStdout) {
       std::cout << result.Json() << std::flush;
     } else if (!args.json.empty()) {
-      std::ofstream out(args.json, std::ios::binary | std::ios::trunc);
-      out << result.Json();
-      if (!out) {
-        PrintError(args.json + ": cannot write the calibration file");
+      try {
+        WriteWholeFile(args.json, result.Json(), WholeFileOptions{.replace = true, .syncFolder = false});
+      } catch (const StorageError& e) {
+        PrintError(std::string("cannot write the calibration file: ") + e.what());
         return 2;
       }
       std::cout << "Wrote the figures to " << args.json << '\n';

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,10 +11,13 @@
 
 #include "host/cli/Cli.h"
 #include "host/cli/RunArguments.h"
+#include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Storage.h"
+#include "platform/device/WholeFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "render/Renderer.h"
 #include "tour/Registration.h"
@@ -40,6 +42,13 @@ int Shot(const ShotArguments& args) {
     CheckOutputPath("OUT", args.out);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
+    PrintError(e.what());
+    return kExitBadInput;
+  }
+  std::optional<DataFolderLock> lock;
+  try {
+    if (!run->freshDataDirectory) lock.emplace(run->options.dataDirectory);
+  } catch (const std::exception& e) {
     PrintError(e.what());
     return kExitBadInput;
   }
@@ -86,11 +95,10 @@ int Shot(const ShotArguments& args) {
       PrintError("shot: " + error);
       return kExitFailed;
     }
-    std::ofstream out(args.out, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-      PrintError(args.out + ": cannot write the picture");
+    try {
+      WriteWholeFile(args.out, BytesOf(png), WholeFileOptions{.replace = true, .syncFolder = false});
+    } catch (const StorageError& e) {
+      PrintError(std::string("shot: cannot write the picture: ") + e.what());
       return kExitBadInput;
     }
     std::cout << fmt::format("Wrote the frame at {:.3f} s of simulated time to {}\n", runner.time(), args.out);
