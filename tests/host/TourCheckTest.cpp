@@ -200,6 +200,9 @@ TEST_F(TourCheckTest, EveryMistakeIsNamedOnceInOneRun) {
 
   EXPECT_EQ(run("play --quiet --scene " + dir.string() + " --scenario " + (dir / "s.json").string()), 2);
   EXPECT_EQ(test::Read(out), checked);
+  // Checked with a scenario, the scene's faults are still named once.
+  EXPECT_EQ(run("check --scene " + dir.string() + " " + (dir / "s.json").string()), 2);
+  EXPECT_EQ(test::Read(out), checked);
 
   // A warning alone does not stop a run, but is said before it starts.
   std::string warned = kTour;

@@ -241,7 +241,9 @@ std::vector<CheckMessage> TourCheck::CheckScenario(const Scenario& scenario, con
   std::vector<CheckMessage> out;
   Scene scene;
   SceneLoader loader(registry_);
-  if (!LoadScene(scene, loader, scenePath, out)) return out;
+  // A scene that does not load is CheckScene's to name, once.
+  std::vector<CheckMessage> sceneFaults;
+  if (!LoadScene(scene, loader, scenePath, sceneFaults)) return out;
   std::set<std::string> stations;
   for (const Station& s : ReadStations(scene, loader)) stations.insert(s.name);
   std::set<std::string> pictures;

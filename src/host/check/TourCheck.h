@@ -46,7 +46,8 @@ class TourCheck {
   std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene) const;
   // The tour's checks on a scene `loader` has just loaded, and the warnings of its load.
   static std::vector<CheckMessage> CheckLoaded(const Scene& scene, const SceneLoader& loader);
-  // The names a scenario uses, against the scene it runs on.
+  // The names a scenario uses, against the scene it runs on; nothing when the scene does not
+  // load (CheckScene names why).
   std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene) const;
 
   // True when any message is an error rather than a warning.

@@ -188,9 +188,7 @@ int Play(const PlayArguments& args) {
     // name the scenario uses is said now, not when the player gets there.
     const TourCheck check(ComponentRegistry::Global());
     std::vector<CheckMessage> problems = check.CheckScene(run->options.scene);
-    if (!TourCheck::HasErrors(problems)) {
-      for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene)) problems.push_back(std::move(m));
-    }
+    for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene)) problems.push_back(std::move(m));
     for (const CheckMessage& m : problems) PrintError(m.Format());
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
