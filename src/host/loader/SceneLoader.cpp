@@ -1,6 +1,7 @@
 #include "host/loader/SceneLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -97,7 +98,10 @@ const Value* ValueAtPath(const Value& fields, std::string_view path) {
     if (path[i] == '[') {
       const size_t close = path.find(']', i);
       if (close == std::string_view::npos || !at->IsArray()) break;
-      const size_t index = std::stoul(std::string(path.substr(i + 1, close - i - 1)));
+      size_t index = 0;
+      const std::string_view digits = path.substr(i + 1, close - i - 1);
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (ec != std::errc() || end != digits.data() + digits.size()) break;
       if (index >= at->AsArray().size()) break;
       at = &at->AsArray()[index];
       i = close + 1;
