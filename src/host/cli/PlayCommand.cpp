@@ -161,9 +161,8 @@ int Play(const PlayArguments& args) {
     const fs::path& dir = run->options.dataDirectory;
     std::error_code ec;
     if (fs::exists(dir / "store.json", ec)) {
-      if (!args.quiet)
-        console.Line("The data folder " + dir.string() + " holds a save to resume: rada play --data-dir " +
-                     dir.string());
+      // Said even with --quiet: the folder stays on the disk.
+      console.Line("The data folder " + dir.string() + " holds a save to resume: rada play --data-dir " + dir.string());
       return;
     }
     fs::remove_all(dir, ec);
