@@ -274,7 +274,7 @@ Subcommand AddPlayCommand(CLI::App& app) {
   auto args = std::make_shared<PlayArguments>();
   CLI::App* play = app.add_subcommand("play", "Load a scene and play a scenario on it");
   AddRunOptions(*play, args->run);
-  play->add_flag("--quiet", args->quiet, "Print nothing but errors");
+  play->add_flag("--quiet", args->quiet, "Print nothing but errors, and the data folder a save to resume was left in");
   play->add_flag("--autopilot", args->autopilot, "Play the tour from its scene alone, in place of a scenario");
   CLI::Option* autopilot = play->get_option("--autopilot");
   play->add_option("--speed", args->speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
