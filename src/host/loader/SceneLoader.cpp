@@ -137,6 +137,7 @@ class SceneLoadPass {
       f();
       return true;
     } catch (const AlreadyReported&) {
+      ++faults_;  // said already; the value is still missing
       return false;
     } catch (const InputError& e) {
       Note(e.what());
