@@ -119,6 +119,26 @@ TEST_F(ARServiceTest, HitTestFindsDetectedFloorOnly) {
   EXPECT_TRUE(frame->HitTest(1000, 1000, Vec2(500, 500), kARHitFeaturePoint).empty());
 }
 
+TEST_F(ARServiceTest, HitTestFillsTheCallersVectorNearestFirst) {
+  ar.SetCameraPose(Vec3(0, 1.5f, 0), EulerToQuat(Vec3(90, 0, 0)));  // looking straight down
+  ar.SetPlaneDetection(true);
+  ar.AddSurface(-2);  // found first, hit farther
+  ar.AddSurface(0);
+  ar.AddSurface(1);
+  scene.Tick(1.0f / 30);
+  scene.Tick(1.0f / 30);
+  const ARFrame* frame = ar.currentSession()->currentFrame();
+  ASSERT_NE(frame, nullptr);
+  std::vector<ARHitResult> hits(5);  // what an earlier frame left
+  frame->HitTest(1000, 1000, Vec2(500, 500), kARHitExistingPlane, hits);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_NEAR(hits[0].distance, 0.5f, 1e-4f);
+  EXPECT_NEAR(hits[1].distance, 1.5f, 1e-4f);
+  EXPECT_NEAR(hits[2].distance, 3.5f, 1e-4f);
+  frame->HitTest(1000, 1000, Vec2(500, 500), kARHitFeaturePoint, hits);
+  EXPECT_TRUE(hits.empty());
+}
+
 TEST(ARReferenceImageTest, BuiltFromJpegBytesOrNamedError) {
   auto image = ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0.2f);
   EXPECT_EQ(image->name(), "init");

@@ -19,10 +19,13 @@ bool SameBody(const BoxCollider& a, const BoxCollider& b) {
 }
 
 void NotifyContact(BoxCollider& self, BoxCollider& other) {
-  // A copy: a handler may add components to its own object.
-  const std::vector<std::shared_ptr<Component>> components = self.gameObject()->components();
-  for (const auto& c : components) {
-    auto* handler = dynamic_cast<IContactHandler*>(c.get());
+  // By index, up to the components there are now: a handler may add components to its own
+  // object (they are not asked), which may move the vector; none is ever taken away.
+  const GameObject& o = *self.gameObject();
+  const size_t count = o.components().size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = o.components()[i].get();
+    auto* handler = dynamic_cast<IContactHandler*>(c);
     if (handler == nullptr) continue;
     // The handler may switch off others on its object; each is asked afresh.
     if (!c->isActiveAndEnabled()) continue;
@@ -40,9 +43,11 @@ void ContactTracker::Step(Scene& scene) {
   boxes.clear();
   for (const BoxCollider* c : colliders) boxes.push_back(detail::WorldBox(*c));
 
+  // A live collider at the address a pair kept is the one it kept.
   auto wasTouching = [&](const Entity* a, const Entity* b) {
-    return std::any_of(touching_.begin(), touching_.end(),
-                       [&](const Pair& p) { return p.first.lock().get() == a && p.second.lock().get() == b; });
+    return std::any_of(touching_.begin(), touching_.end(), [&](const Pair& p) {
+      return p.addressA == a && p.addressB == b && !p.a.expired() && !p.b.expired();
+    });
   };
   std::vector<Pair>& now = now_;
   now.clear();
@@ -51,7 +56,7 @@ void ContactTracker::Step(Scene& scene) {
       BoxCollider* a = colliders[i];
       BoxCollider* b = colliders[j];
       if (SameBody(*a, *b) || !detail::BoxesOverlap(boxes[i], boxes[j])) continue;
-      now.emplace_back(a->weak_from_this(), b->weak_from_this());
+      now.push_back(Pair{a->weak_from_this(), b->weak_from_this(), a, b});
       if (wasTouching(a, b)) continue;
       // Delivered with the next frame's events; either side may be gone by then.
       std::weak_ptr<Entity> wa = a->weak_from_this();
