@@ -26,12 +26,12 @@
 #include "BenchFolder.h"
 #include "activities/DialogueController.h"
 #include "ar/SpawnPrefabOnPlane.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "tour/Registration.h"
 
 namespace rada {
 namespace {

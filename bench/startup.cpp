@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "BenchFolder.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "tour/Registration.h"
 
 extern char** environ;
 
