@@ -10,6 +10,7 @@
 //  - the demo and that walk side by side, each iteration playing both.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -58,10 +59,17 @@ std::string GpsWalkScenario() {
   return s;
 }
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // One walk on a fresh data folder: what it took.
 struct Walk {
   double simulated = 0;  // seconds of simulated time
   double wall = 0;       // seconds
+  double cpu = 0;        // seconds of processor time, every thread of the process (the photo encoder has two)
   double frames = 0;
   double allocations = 0;
   std::string failure;  // empty when the scenario ran to its end
@@ -79,9 +87,11 @@ Walk PlayOnce(const char* folder, Load load, Prepare prepare) {
   ScenarioRunner runner(options, ComponentRegistry::Global());
   Walk walk;
   const long allocationsBefore = bench::AllocationCount();
+  const double cpuStart = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const RunResult result = runner.Run(scenario);
   walk.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  walk.cpu = ProcessCpuSeconds() - cpuStart;
   walk.allocations = static_cast<double>(bench::AllocationCount() - allocationsBefore);
   if (result != RunResult::Completed) walk.failure = runner.failure();
   walk.simulated = runner.time();
@@ -175,16 +185,24 @@ void BM_DemoAgainstSkippedRoute(benchmark::State& state) {
     }
     state.SetIterationTime(d.wall + s.wall);
     demo.wall += d.wall;
+    demo.cpu += d.cpu;
     demo.simulated += d.simulated;
     skipped.wall += s.wall;
+    skipped.cpu += s.cpu;
     skipped.simulated += s.simulated;
   }
-  if (demo.wall > 0 && skipped.wall > 0) {
+  if (demo.wall > 0 && skipped.wall > 0 && demo.cpu > 0 && skipped.cpu > 0) {
     const double demoRate = demo.simulated / demo.wall;
     const double skippedRate = skipped.simulated / skipped.wall;
     state.counters["demo_sim_s_per_wall_s"] = demoRate;
     state.counters["skipped_sim_s_per_wall_s"] = skippedRate;
     state.counters["skipped_over_demo"] = skippedRate / demoRate;
+    // The same by processor time, which a busy machine disturbs less than wall time.
+    const double demoCpuRate = demo.simulated / demo.cpu;
+    const double skippedCpuRate = skipped.simulated / skipped.cpu;
+    state.counters["demo_sim_s_per_cpu_s"] = demoCpuRate;
+    state.counters["skipped_sim_s_per_cpu_s"] = skippedCpuRate;
+    state.counters["skipped_over_demo_cpu"] = skippedCpuRate / demoCpuRate;
   }
 }
 BENCHMARK(BM_DemoAgainstSkippedRoute)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);

@@ -39,9 +39,17 @@ void ContactTracker::Step(Scene& scene) {
   std::vector<BoxCollider*>& colliders = colliders_;
   colliders.clear();
   detail::ActiveColliders(scene, colliders);
-  std::vector<detail::OrientedBox>& boxes = boxes_;
-  boxes.clear();
-  for (const BoxCollider* c : colliders) boxes.push_back(detail::WorldBox(*c));
+  // A collider's world box is worked out when a pair first needs it: a lone collider (the
+  // player's body while no content stands) or one body's own colliders need none.
+  boxes_.resize(colliders.size());
+  boxed_.assign(colliders.size(), 0);
+  auto box = [&](size_t i) -> const detail::OrientedBox& {
+    if (boxed_[i] == 0) {
+      boxes_[i] = detail::WorldBox(*colliders[i]);
+      boxed_[i] = 1;
+    }
+    return boxes_[i];
+  };
 
   // A live collider at the address a pair kept is the one it kept.
   auto wasTouching = [&](const Entity* a, const Entity* b) {
@@ -55,7 +63,7 @@ void ContactTracker::Step(Scene& scene) {
     for (size_t j = i + 1; j < colliders.size(); ++j) {
       BoxCollider* a = colliders[i];
       BoxCollider* b = colliders[j];
-      if (SameBody(*a, *b) || !detail::BoxesOverlap(boxes[i], boxes[j])) continue;
+      if (SameBody(*a, *b) || !detail::BoxesOverlap(box(i), box(j))) continue;
       now.push_back(Pair{a->weak_from_this(), b->weak_from_this(), a, b});
       if (wasTouching(a, b)) continue;
       // Delivered with the next frame's events; either side may be gone by then.

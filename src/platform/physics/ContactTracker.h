@@ -39,6 +39,7 @@ class ContactTracker {
   // Kept from step to step: the host steps the tracker before every frame.
   std::vector<BoxCollider*> colliders_;
   std::vector<detail::OrientedBox> boxes_;
+  std::vector<char> boxed_;  // 1 where boxes_ holds this step's box of the collider
   std::vector<Pair> now_;
 };
 
