@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -98,6 +99,39 @@ TEST_F(ARServiceTest, ChangeRequestedWhilePausedAppliesWhenRunning) {
   ASSERT_NE(session->runConfiguration().detectionImages, nullptr);
   EXPECT_EQ(session->runConfiguration().detectionImages->size(), 1u);
   EXPECT_EQ(session->baseConfiguration().detectionImages, nullptr);
+}
+
+TEST_F(ARServiceTest, TheCameraFollowsTheDeviceWhateverElseMovedIt) {
+  GameObject* camera = manager->gameObject()->GetChild(0);
+  Transform& pose = camera->transform();
+  const Quat turned = EulerToQuat(Vec3(0, 90, 0));
+  auto expectPose = [&](Vec3 position, Quat rotation) {
+    EXPECT_NEAR(glm::distance(pose.position(), position), 0, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(pose.rotation(), rotation)), 1, 1e-5f);
+  };
+  ar.SetCameraPose(Vec3(1, 1.5f, 2), turned);
+  scene.Tick(1.0f / 30);
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(1, 1.5f, 2), turned);
+  // The device moves after frames standing still.
+  ar.SetCameraPose(Vec3(3, 1.5f, 2), turned);
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+  // Something else moves the camera, or the session object under it: the next frame puts it back.
+  pose.SetLocalPosition(Vec3(0, 0, 0));
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+  manager->transform().SetPosition(Vec3(10, 0, 0));
+  manager->transform().SetEulerAngles(Vec3(0, 45, 0));
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+  // Under a parent that moves, too.
+  GameObject* holder = scene.CreateObject("Holder");
+  manager->gameObject()->SetParent(holder);
+  scene.Tick(1.0f / 30);
+  holder->transform().SetPosition(Vec3(0, 5, 0));
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
 }
 
 TEST_F(ARServiceTest, HitTestFindsDetectedFloorOnly) {

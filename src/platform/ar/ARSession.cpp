@@ -46,7 +46,7 @@ void ARSession::PoseCamera() {
   // Under a parent the session object's pose has more to it than its own fields.
   const bool atRoot = gameObject()->parent() == nullptr;
   Posed now{ar->cameraPosition(), ar->cameraRotation(), root.localPosition(), root.localRotation(),
-            root.localScale(),    pose.localPosition(),  pose.localRotation()};
+            root.localScale(),    pose.localPosition(), pose.localRotation()};
   if (atRoot && posed_ && *posed_ == now) return;
   pose.SetPositionAndRotation(now.devicePosition, now.deviceRotation);
   now.localPosition = pose.localPosition();
