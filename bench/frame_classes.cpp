@@ -112,10 +112,10 @@ void RunClasses(benchmark::State& state, const std::string& scenarioText) {
     int fixes = 0;
     size_t logLines = 0;
     long mark = bench::AllocationCount();
-    runner.onTrace = [&](double, const std::string&) { traced = true; };
+    runner.onTrace.Add([&](double, const std::string&) { traced = true; });
     // Touches are read before the frame: after it the device holds every finger still.
-    runner.beforeFrame = [&](ScenarioRunner& r) { fingers = Fingers(r); };
-    runner.onFrame = [&](ScenarioRunner& r) {
+    runner.beforeFrame.Add([&](ScenarioRunner& r) { fingers = Fingers(r); });
+    runner.onFrame.Add([&](ScenarioRunner& r) {
       const long count = bench::AllocationCount() - mark;
       if (!r.running()) {
         traced = false;
@@ -152,7 +152,7 @@ void RunClasses(benchmark::State& state, const std::string& scenarioText) {
       shape = shapeNow;
       // Classifying allocates nothing, so the next frame's count starts here.
       mark = bench::AllocationCount();
-    };
+    });
     Scenario scenario = Scenario::Parse(scenarioText, (kVillage / "demo.scenario.json").string(), kVillage);
     if (runner.Run(scenario) != RunResult::Completed) {
       state.SkipWithError(runner.failure().c_str());

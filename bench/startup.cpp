@@ -96,10 +96,10 @@ void BM_LoadToFirstFrame(benchmark::State& state) {
     options.dataDirectory = data.path();
     ScenarioRunner runner(options, ComponentRegistry::Global());
     double seconds = 0;
-    runner.onFrame = [&](ScenarioRunner& r) {
+    runner.onFrame.Add([&](ScenarioRunner& r) {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       r.Stop();
-    };
+    });
     runner.Run(scenario);
     state.SetIterationTime(seconds);
   }
