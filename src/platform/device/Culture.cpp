@@ -93,9 +93,13 @@ std::string PlainBlanks(std::string s) {
 }  // namespace
 
 SimCulture::SimCulture(std::string localeName) : locale_(std::move(localeName)) { ReadSymbols(); }
+SimCulture::~SimCulture() = default;
+SimCulture::SimCulture(SimCulture&&) noexcept = default;
+SimCulture& SimCulture::operator=(SimCulture&&) noexcept = default;
 
 void SimCulture::SetLocale(std::string localeName) {
   locale_ = std::move(localeName);
+  dateFormats_.reset();
   ReadSymbols();
 }
 
@@ -279,7 +283,8 @@ void SimCulture::AppendFloat(std::string& out, float value) const {
 }
 
 std::string SimCulture::FormatDateTime(const LocalDateTime& t) const {
-  return PlainBlanks(culture::FormatGeneralDateTime(locale_, t));
+  if (!dateFormats_) dateFormats_ = std::make_unique<culture::DateTimeFormatter>(locale_);
+  return PlainBlanks(dateFormats_->Format(t));
 }
 
 }  // namespace rada

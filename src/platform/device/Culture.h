@@ -3,11 +3,16 @@
 // the conventions of a locale ("et-EE", "en-US").
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace rada {
+
+namespace culture {
+class DateTimeFormatter;
+}
 
 enum class ParseStatus { Ok, NotANumber, OutOfRange };
 
@@ -53,6 +58,9 @@ class ICulture {
 class SimCulture : public ICulture {
  public:
   explicit SimCulture(std::string localeName = "et-EE");
+  ~SimCulture() override;
+  SimCulture(SimCulture&&) noexcept;
+  SimCulture& operator=(SimCulture&&) noexcept;
   void SetLocale(std::string localeName);
 
   std::string name() const override { return locale_; }
@@ -72,9 +80,12 @@ class SimCulture : public ICulture {
     int secondaryGroup = 3;     // digits in each group further left
   };
   void ReadSymbols();
+  // The locale's date and time formats, made by the first FormatDateTime and kept (making them
+  // loads the locale's data; each photo asks). Not for two threads at once.
 
   std::string locale_;
   NumberSymbols symbols_;
+  mutable std::unique_ptr<culture::DateTimeFormatter> dateFormats_;
 };
 
 }  // namespace rada

@@ -2,6 +2,7 @@
 // Where a culture's conventions come from: ICU on the desktop, the JavaScript Intl API in the
 // WebAssembly build; the build compiles one of CultureIcu.cpp and CultureIntl.cpp.
 
+#include <memory>
 #include <string>
 
 #include "platform/device/Culture.h"
@@ -18,9 +19,23 @@ struct NumberSymbols {
 
 NumberSymbols ReadNumberSymbols(const std::string& locale);
 
-// The short date with the year in full, a blank, and the medium time ("23.12.2026 14:05:09",
-// "12/23/2026 2:05:09 PM"), blanks of any width as the culture writes them; "" when the culture
-// cannot format dates.
-std::string FormatGeneralDateTime(const std::string& locale, const LocalDateTime& t);
+// A culture's date and time formats, made once: making them loads the locale's data. Not for two
+// threads at once (ICU's formatters are not).
+class DateTimeFormatter {
+ public:
+  explicit DateTimeFormatter(const std::string& locale);
+  ~DateTimeFormatter();
+  DateTimeFormatter(const DateTimeFormatter&) = delete;
+  DateTimeFormatter& operator=(const DateTimeFormatter&) = delete;
+
+  // The short date with the year in full, a blank, and the medium time ("23.12.2026 14:05:09",
+  // "12/23/2026 2:05:09 PM"), blanks of any width as the culture writes them; "" when the culture
+  // cannot format dates.
+  std::string Format(const LocalDateTime& t) const;
+
+ private:
+  struct Formats;
+  std::unique_ptr<Formats> formats_;  // null when the culture has none
+};
 
 }  // namespace rada::culture

@@ -50,13 +50,19 @@ NumberSymbols ReadNumberSymbols(const std::string& locale) {
   return out;
 }
 
-std::string FormatGeneralDateTime(const std::string& localeName, const LocalDateTime& t) {
+struct DateTimeFormatter::Formats {
+  std::unique_ptr<icu::DateFormat> date;
+  std::unique_ptr<icu::DateFormat> time;
+  std::unique_ptr<icu::Calendar> calendar;
+};
+
+DateTimeFormatter::DateTimeFormatter(const std::string& localeName) {
   const icu::Locale locale = LocaleOf(localeName);
   std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
   std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
   auto* sdate = dynamic_cast<icu::SimpleDateFormat*>(date.get());
   auto* stime = dynamic_cast<icu::SimpleDateFormat*>(time.get());
-  if (sdate == nullptr || stime == nullptr) return "";
+  if (sdate == nullptr || stime == nullptr) return;
   // The general pattern writes the year in full.
   icu::UnicodeString datePattern;
   sdate->toPattern(datePattern);
@@ -65,18 +71,30 @@ std::string FormatGeneralDateTime(const std::string& localeName, const LocalDate
   sdate->applyPattern(datePattern);
   // The fields are local already: format them in a zone without offset.
   UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(*icu::TimeZone::getGMT(), locale, status);
-  if (U_FAILURE(status)) return "";
+  auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
+  if (U_FAILURE(status)) return;
+  sdate->setTimeZone(*icu::TimeZone::getGMT());
+  stime->setTimeZone(*icu::TimeZone::getGMT());
+  formats_ = std::make_unique<Formats>();
+  formats_->date = std::move(date);
+  formats_->time = std::move(time);
+  formats_->calendar = std::move(calendar);
+}
+
+DateTimeFormatter::~DateTimeFormatter() = default;
+
+std::string DateTimeFormatter::Format(const LocalDateTime& t) const {
+  if (!formats_) return "";
+  icu::Calendar& calendar = *formats_->calendar;
+  UErrorCode status = U_ZERO_ERROR;
   calendar.clear();
   calendar.set(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
   const UDate when = calendar.getTime(status);
   if (U_FAILURE(status)) return "";
-  sdate->setTimeZone(*icu::TimeZone::getGMT());
-  stime->setTimeZone(*icu::TimeZone::getGMT());
   icu::UnicodeString out;
-  sdate->format(when, out);
+  formats_->date->format(when, out);
   out.append(" ");
-  stime->format(when, out);
+  formats_->time->format(when, out);
   return ToUtf8(out);
 }
 

@@ -80,10 +80,20 @@ NumberSymbols ReadNumberSymbols(const std::string& locale) {
   return out;
 }
 
-std::string FormatGeneralDateTime(const std::string& locale, const LocalDateTime& t) {
+// Intl keeps its own locale data; the formatter keeps only the culture's name.
+struct DateTimeFormatter::Formats {
+  std::string locale;
+};
+
+DateTimeFormatter::DateTimeFormatter(const std::string& locale)
+    : formats_(std::make_unique<Formats>(Formats{locale})) {}
+
+DateTimeFormatter::~DateTimeFormatter() = default;
+
+std::string DateTimeFormatter::Format(const LocalDateTime& t) const {
   char buf[256];
-  const int n =
-      rada_intl_date_time(locale.c_str(), t.year, t.month, t.day, t.hour, t.minute, t.second, buf, sizeof buf);
+  const int n = rada_intl_date_time(formats_->locale.c_str(), t.year, t.month, t.day, t.hour, t.minute, t.second, buf,
+                                    sizeof buf);
   return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
