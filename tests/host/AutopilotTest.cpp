@@ -229,7 +229,7 @@ TEST(Calibrate, BatchJobsMergeIntoTheWholeCalibration) {
   EXPECT_NE(Read(dir / "out.txt").find("4 runs, 4 finished\n"), std::string::npos) << Read(dir / "out.txt");
   std::ofstream(dir / "bad.json") << "{\"runs\": 1}";
   EXPECT_EQ(rada("--merge " + file("bad.json")), 2);
-  EXPECT_NE(Read(dir / "out.txt").find("bad.json: not a calibration file written by --json"), std::string::npos);
+  EXPECT_NE(Read(dir / "out.txt").find("bad.json:1:1: missing \"basePoints\""), std::string::npos);
   fs::remove_all(dir);
 }
 

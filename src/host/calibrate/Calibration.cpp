@@ -1,14 +1,18 @@
 #include "host/calibrate/Calibration.h"
 
 #include <fmt/format.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "host/device/TempFolder.h"
@@ -43,6 +47,40 @@ int ScoreIn(const std::string& text) {
   const size_t digit = text.find_first_of("0123456789");
   if (digit == std::string::npos) return 0;
   return std::atoi(text.c_str() + digit);
+}
+
+// A run holds its scene about twice over at its peak (the scene and its instances, the save's
+// text, the log); a thread adds its stack and its share of the allocator's arenas.
+constexpr uint64_t kRunMemoryFactor = 2;
+constexpr uint64_t kThreadBytes = 16u << 20;
+constexpr uint64_t kRendererBytes = 48u << 20;  // a full-screen frame buffer and the encoder's strips
+
+uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0;
+  uint64_t resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// MemAvailable of /proc/meminfo in bytes; 0 when unknown.
+uint64_t AvailableBytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit) {
+    if (key == "MemAvailable:") return kib << 10;
+  }
+  return 0;
+}
+
+// The processors this process may run on (taskset and cgroups' cpusets narrow them).
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string Seconds(double s) { return fmt::format("{:.0f}", s); }
@@ -108,17 +146,53 @@ int CalibrationResult::finishedRuns() const {
   return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const RunFigures& r) { return r.finished; }));
 }
 
+CalibrationWorker::CalibrationWorker()
+    : loader(ComponentRegistry::Global()), folder_("rada-calibrate-", MemoryTempDirectory()) {
+  // Many runs side by side: one encoder thread each would only add threads.
+  capture.encoderThreads = 1;
+}
+
+namespace {
+const char* Threads(int n) { return n == 1 ? "thread" : "threads"; }
+}  // namespace
+
+JobLimit LimitJobs(int asked, int runs, int cores, uint64_t availableBytes, uint64_t bytesPerJob) {
+  JobLimit limit;
+  limit.jobs = std::max(1, std::min(asked, runs));
+  if (cores > 0 && limit.jobs > cores) {
+    limit.jobs = cores;
+    limit.note = fmt::format("--jobs {} is more than the {} cores this process may use; running {} {}", asked, cores,
+                             limit.jobs, Threads(limit.jobs));
+  }
+  if (availableBytes > 0 && bytesPerJob > 0) {
+    const uint64_t fit = std::max<uint64_t>(1, availableBytes / 4 * 3 / bytesPerJob);
+    if (fit < static_cast<uint64_t>(limit.jobs)) {
+      limit.jobs = static_cast<int>(fit);
+      limit.note = fmt::format(
+          "--jobs {}: each thread needs about {} MiB for its scene, and {} MiB of memory are available; running {} "
+          "{}",
+          asked, (bytesPerJob + (1u << 20) - 1) >> 20, availableBytes >> 20, limit.jobs, Threads(limit.jobs));
+    }
+  }
+  return limit;
+}
+
 RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed,
-                                std::vector<CalibrationTarget>* targets, int* basePoints, SceneLoader* loader) {
+                                std::vector<CalibrationTarget>* targets, int* basePoints, CalibrationWorker* worker) {
   RunFigures figures;
   figures.seed = seed;
-  ScopedTempFolder data("rada-calibrate-");
+  std::optional<CalibrationWorker> own;
+  if (worker == nullptr) worker = &own.emplace();
+  ScopedTempFolder data(fmt::format("run-{}-", seed), worker->folder());
   RunOptions run;
   run.scene = options.scene;
   run.dataDirectory = data.path();
   run.fps = options.fps;
   run.seed = seed;
-  run.loader = loader;
+  run.loader = &worker->loader;
+  run.captureTools = &worker->capture;
+  // A report shows the run's photos; without one nobody ever sees them.
+  run.throwawayPhotos = options.reportDirectory.empty();
   AutopilotOptions pilot = options.pilot;
   pilot.seed.reset();  // the run's seed
   std::error_code ec;
@@ -163,10 +237,17 @@ RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed
 }
 
 CalibrationResult Calibration::Run(const CalibrationOptions& options, const std::function<void(int, int)>& progress) {
-  // The scene is read once here, so that bad input stops everything before a thread starts.
+  // The scene is read once here, so that bad input stops everything before a thread starts;
+  // what it takes in memory tells how many threads fit.
+  uint64_t bytesPerJob = 0;
   {
+    const uint64_t before = ResidentBytes();
     Scene probe;
-    SceneLoader(ComponentRegistry::Global()).LoadFile(probe, options.scene);
+    SceneLoader probeLoader(ComponentRegistry::Global());
+    probeLoader.LoadFile(probe, options.scene);
+    const uint64_t after = ResidentBytes();
+    bytesPerJob = (after > before ? after - before : 0) * kRunMemoryFactor + kThreadBytes +
+                  (options.reportDirectory.empty() ? 0 : kRendererBytes);
   }
   if (!options.reportDirectory.empty()) fs::create_directories(options.reportDirectory);
   CalibrationResult result;
@@ -178,14 +259,13 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
   std::atomic<int> done{0};
   const auto started = std::chrono::steady_clock::now();
   auto worker = [&] {
-    // One loader per thread: its pictures are decoded once for all of the thread's runs.
-    SceneLoader loader(ComponentRegistry::Global());
+    CalibrationWorker kit;
     while (true) {
       const int i = next.fetch_add(1);
       if (i >= n) return;
       const size_t k = static_cast<size_t>(i);
       try {
-        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &loader);
+        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &kit);
       } catch (const std::exception& e) {
         result.runs[k].seed = options.seed + static_cast<uint64_t>(i);
         result.runs[k].failure = e.what();
@@ -193,7 +273,9 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
       done.fetch_add(1);
     }
   };
-  const int jobs = std::clamp(options.jobs, 1, std::max(1, n));
+  const JobLimit limit = LimitJobs(options.jobs, n, UsableCores(), AvailableBytes(), bytesPerJob);
+  if (!limit.note.empty() && options.notice) options.notice(limit.note);
+  const int jobs = limit.jobs;
   std::vector<std::thread> threads;
   for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
   while (done.load() < n) {
