@@ -31,6 +31,7 @@ struct CalibrateArgs {
   uint64_t seed = 1;
   std::string json;
   std::string reportDir;
+  std::string people;
   std::vector<std::string> merge;
 };
 
@@ -62,6 +63,7 @@ int RunCalibrate(const CalibrateArgs& args) {
       }
       o.pilot.noise = args.noise;
       o.pilot.wrongTries = args.wrong;
+      if (!args.people.empty()) ReadPeopleModel(json::ParseFile(args.people), o.pilot.people);
       const bool tty = isatty(STDERR_FILENO) != 0;
       // The progress bar: runs done of all, redrawn in place.
       auto progress = [tty](int done, int all) {
@@ -105,7 +107,8 @@ void AddCalibrateCommand(CLI::App& app, int& exitCode) {
       ->check(CLI::Range(1, 1024));
   c->add_option("--speed", args->speed, "Walking speed MIN..MAX in m/s, drawn per leg")->capture_default_str();
   c->add_option("--noise", args->noise, "GPS error in metres")->check(CLI::Range(0.0, 1000.0))->capture_default_str();
-  c->add_option("--wrong", args->wrong, "Wrong tries before a puzzle's right answer")
+  c->add_option("--people", args->people, "A model of people (JSON; see docs/tools.md) in place of the default one");
+  c->add_option("--wrong", args->wrong, "Wrong tries every board gets on top of the model's")
       ->check(CLI::Range(0, 100))
       ->capture_default_str();
   c->add_option("--seed", args->seed, "Seed of the first run; run i plays with SEED + i")->capture_default_str();

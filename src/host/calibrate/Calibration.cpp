@@ -135,6 +135,13 @@ std::pair<std::vector<double>, std::vector<double>> SortedFigures(const std::vec
 
 }  // namespace
 
+std::pair<double, double> SuggestedRange(const std::vector<double>& sortedTimes) {
+  // Whole seconds; a range of no width would rate every time alike, so it is at least 1 s.
+  const double from = std::floor(Percentile(sortedTimes, 10));
+  const double to = std::max(from + 1, std::ceil(Percentile(sortedTimes, 90)));
+  return {from, to};
+}
+
 double Percentile(const std::vector<double>& sorted, double percent) {
   if (sorted.empty()) return 0;
   const double rank = std::ceil(percent / 100.0 * static_cast<double>(sorted.size()));
@@ -317,6 +324,9 @@ std::string CalibrationResult::Table() const {
                        Percentile(points, 90), Percentile(points, 100));
     out += Histogram(times, " s");
     if (points.empty()) continue;
+    const auto [from, to] = SuggestedRange(times);
+    out += fmt::format("{:<16} {}..{} s (10th to 90th percentile){}\n", "  suggested", Seconds(from), Seconds(to),
+                       from == t.minTime && to == t.maxTime ? ", as set" : "");
     if (points.back() <= 0) notes.push_back(t.action + ": no run reached the target (every run earned 0 points)");
     if (points.front() >= t.totalPoints)
       notes.push_back(t.action + ": every run beat the target (every run earned all " + std::to_string(t.totalPoints) +
@@ -370,6 +380,10 @@ std::string CalibrationResult::Json() const {
                    {"median", Percentile(points, 50)},
                    {"p90", Percentile(points, 90)},
                    {"max", Percentile(points, 100)}};
+    if (!times.empty()) {
+      const auto [from, to] = SuggestedRange(times);
+      j["suggested"] = {{"minTime", from}, {"maxTime", to}};
+    }
     j["noRunReached"] = !points.empty() && points.back() <= 0;
     j["everyRunBeat"] = !points.empty() && points.front() >= t.totalPoints;
     aspects.push_back(j);

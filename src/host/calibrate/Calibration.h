@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/autopilot/Autopilot.h"
@@ -100,6 +101,12 @@ class Calibration {
   static RunFigures PlayOne(const CalibrationOptions& options, uint64_t seed, std::vector<CalibrationTarget>* targets,
                             int* basePoints, CalibrationWorker* worker = nullptr);
 };
+
+// The target range that the times of one aspect suggest: from the 10th to the 90th percentile,
+// in whole seconds. Set as an aspect's minTime..maxTime, the quickest tenth of the players earn
+// all of its points (or none, where longer is better), the slowest tenth the other end, and the
+// rest a share between.
+std::pair<double, double> SuggestedRange(const std::vector<double>& sortedTimes);
 
 // Nearest-rank percentile (0 to 100) of values sorted ascending; 0 for none.
 double Percentile(const std::vector<double>& sorted, double percent);
