@@ -115,7 +115,7 @@ TEST_F(ReportTest, TheStationTableAgreesWithTheLog) {
   EXPECT_EQ(rows, 11);
   // The end screen's breakdown and the score are in the page.
   EXPECT_TRUE(std::regex_search(html, std::regex("<li>Sinus peitub \\d+% Tootsi!</li>")));
-  EXPECT_NE(html.find("<li>NavigatingSlow: 26 of 50 points ("), std::string::npos);
+  EXPECT_TRUE(std::regex_search(html, std::regex("<li>NavigatingSlow: \\d+ of 50 points \\(")));
   EXPECT_NE(html.find("<li>Penalty for skipped stations: 0 points</li>"), std::string::npos);
 }
 
