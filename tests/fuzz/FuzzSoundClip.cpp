@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "host/device/TempFolder.h"
@@ -13,14 +13,20 @@
 
 namespace {
 
-// One file for the whole process, in memory when it can be, rewritten for every input.
+// One file for the whole process, in memory when it can be, rewritten for every input; its folder
+// goes at exit.
+struct ClipFile {
+  std::filesystem::path folder = rada::MakeTempFolder("rada-fuzz-sound-", rada::MemoryTempDirectory());
+  std::string path = (folder / "clip").string();
+  ~ClipFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
 const std::string& ClipPath() {
-  static const std::string path = [] {
-    const std::filesystem::path folder = rada::MakeTempFolder("rada-fuzz-sound-", rada::MemoryTempDirectory());
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(ClipPath()).parent_path()); });
-    return (folder / "clip").string();
-  }();
-  return path;
+  static const ClipFile file;
+  return file.path;
 }
 
 }  // namespace
