@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -265,8 +267,12 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
   std::atomic<int> next{0};
   std::atomic<int> done{0};
   const auto started = std::chrono::steady_clock::now();
-  auto worker = [&] {
-    CalibrationWorker kit;
+  const JobLimit limit = LimitJobs(options.jobs, n, UsableCores(), AvailableBytes(), bytesPerJob);
+  if (!limit.note.empty() && options.notice) options.notice(limit.note);
+  // Made here, so that a folder that cannot be made stops the calibration before a thread starts.
+  std::vector<std::unique_ptr<CalibrationWorker>> kits;
+  for (int j = 0; j < limit.jobs; ++j) kits.push_back(std::make_unique<CalibrationWorker>());
+  auto worker = [&](CalibrationWorker& kit) {
     while (true) {
       const int i = next.fetch_add(1);
       if (i >= n) return;
@@ -280,11 +286,8 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
       done.fetch_add(1);
     }
   };
-  const JobLimit limit = LimitJobs(options.jobs, n, UsableCores(), AvailableBytes(), bytesPerJob);
-  if (!limit.note.empty() && options.notice) options.notice(limit.note);
-  const int jobs = limit.jobs;
   std::vector<std::thread> threads;
-  for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
+  for (auto& kit : kits) threads.emplace_back(worker, std::ref(*kit));
   while (done.load() < n) {
     if (progress) progress(done.load(), n);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
