@@ -276,6 +276,11 @@ TEST(Calibrate, BatchJobsMergeIntoTheWholeCalibration) {
       << Read(dir / "out.txt");
   EXPECT_EQ(Read(dir / "merged.json"), Read(dir / "all.json"));
   EXPECT_NE(Read(dir / "out.txt").find("4 runs, 4 finished\n"), std::string::npos) << Read(dir / "out.txt");
+  // More threads than cores: the console says so, and the runs are the same.
+  ASSERT_EQ(rada("--runs 2 --seed 1 --jobs 1024 --json " + file("capped.json")), 0) << Read(dir / "out.txt");
+  EXPECT_NE(Read(dir / "out.txt").find("rada: --jobs 1024 is more than the "), std::string::npos)
+      << Read(dir / "out.txt");
+  EXPECT_EQ(Read(dir / "capped.json"), Read(dir / "a.json"));
   std::ofstream(dir / "bad.json") << "{\"runs\": 1}";
   EXPECT_EQ(rada("--merge " + file("bad.json")), 2);
   EXPECT_NE(Read(dir / "out.txt").find("bad.json:1:1: missing \"basePoints\""), std::string::npos);

@@ -164,7 +164,7 @@ TEST(CalibrationJobs, CappedByRunsCoresAndMemorySayingWhich) {
       {15, 5, 15, 16384 * MiB, 64 * MiB, 5, ""},  // no more threads than runs, nothing to say
       {1024, 1000, 15, 16384 * MiB, 64 * MiB, 15, "--jobs 1024 is more than the 15 cores"},
       {15, 1000, 15, 1024 * MiB, 64 * MiB, 12, "each thread needs about 64 MiB for its scene, and 1024 MiB"},
-      {8, 1000, 15, 10 * MiB, 64 * MiB, 1, "running 1 thread"},
+      {8, 1000, 15, 10 * MiB, 64 * MiB, 1, "at most 1 thread"},
       {8, 1000, 15, 0, 64 * MiB, 8, ""},  // memory unknown: the cores alone
   };
   for (const Case& c : cases) {

@@ -167,22 +167,23 @@ const char* Threads(int n) { return n == 1 ? "thread" : "threads"; }
 
 JobLimit LimitJobs(int asked, int runs, int cores, uint64_t availableBytes, uint64_t bytesPerJob) {
   JobLimit limit;
-  limit.jobs = std::max(1, std::min(asked, runs));
-  if (cores > 0 && limit.jobs > cores) {
-    limit.jobs = cores;
-    limit.note = fmt::format("--jobs {} is more than the {} cores this process may use; running {} {}", asked, cores,
-                             limit.jobs, Threads(limit.jobs));
+  int cap = std::max(1, asked);
+  if (cores > 0 && cap > cores) {
+    cap = cores;
+    limit.note = fmt::format("--jobs {} is more than the {} cores this process may use; at most {} {}", asked, cores,
+                             cap, Threads(cap));
   }
   if (availableBytes > 0 && bytesPerJob > 0) {
     const uint64_t fit = std::max<uint64_t>(1, availableBytes / 4 * 3 / bytesPerJob);
-    if (fit < static_cast<uint64_t>(limit.jobs)) {
-      limit.jobs = static_cast<int>(fit);
+    if (fit < static_cast<uint64_t>(cap)) {
+      cap = static_cast<int>(fit);
       limit.note = fmt::format(
-          "--jobs {}: each thread needs about {} MiB for its scene, and {} MiB of memory are available; running {} "
-          "{}",
-          asked, (bytesPerJob + (1u << 20) - 1) >> 20, availableBytes >> 20, limit.jobs, Threads(limit.jobs));
+          "--jobs {}: each thread needs about {} MiB for its scene, and {} MiB of memory are available; at most {} {}",
+          asked, (bytesPerJob + (1u << 20) - 1) >> 20, availableBytes >> 20, cap, Threads(cap));
     }
   }
+  // Fewer runs than threads need no word: the spare threads would have nothing to do.
+  limit.jobs = std::max(1, std::min(cap, runs));
   return limit;
 }
 
