@@ -184,8 +184,13 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     return true;
   }
 
-  // The game's parts, looked up again every tick: a restart makes them anew.
+  // The game's parts, looked up again when they are gone: a restart makes them anew. Until
+  // then the weak references keep them without a search of the scene every tick.
   bool Refresh() {
+    events_ = eventsRef_.get();
+    route_ = routeRef_.get();
+    ui_ = uiRef_.get();
+    if (events_ != nullptr && route_ != nullptr && ui_ != nullptr) return true;
     Scene& scene = session_->scene();
     GameObject* gc = scene.FindWithTag("GameController");
     events_ = gc != nullptr ? gc->GetComponent<GameEventHandler>() : nullptr;
@@ -202,6 +207,9 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
       Stop("the scene has no HUD (an object tagged \"Canvas\" with a UIController)");
       return false;
     }
+    eventsRef_ = events_;
+    routeRef_ = route_;
+    uiRef_ = ui_;
     return true;
   }
 
@@ -596,9 +604,13 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   std::unique_ptr<Value> stepDoc_;
   std::unique_ptr<ScenarioStep> step_;
   std::vector<Work> work_;
+  // This tick's, from the references below.
   GameEventHandler* events_ = nullptr;
   LocationNavigationHandler* route_ = nullptr;
   UIController* ui_ = nullptr;
+  Ref<GameEventHandler> eventsRef_;
+  Ref<LocationNavigationHandler> routeRef_;
+  Ref<UIController> uiRef_;
 };
 
 std::string Number(double d) { return fmt::format("{}", d); }
