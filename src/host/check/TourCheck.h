@@ -15,6 +15,8 @@
 namespace rada {
 
 class Scenario;
+class Scene;
+class SceneLoader;
 class ComponentRegistry;
 
 struct CheckMessage {
@@ -29,16 +31,23 @@ struct CheckMessage {
 class TourCheck {
  public:
   // A leg (from one station's point through the next one's waypoints to it) longer than this
-  // is no walk; metres.
+  // is no walk, and a point this far from the median of the tour's points is likely mistyped;
+  // metres.
   static constexpr double kLongestLeg = 3000;
-  // A point this far from the median of the tour's points is not part of it; metres.
+  // A point this far from the median of the tour's points whose swapped form lies among them
+  // has latitude and longitude swapped; metres.
   static constexpr double kFarAway = 50000;
 
   explicit TourCheck(const ComponentRegistry& registry) : registry_(registry) {}
 
-  // The scene's checks; `scene` is a folder with scene.json or a scene file.
+  // The scene's checks, every fault once; `scene` is a folder with scene.json or a scene file.
+  // The load's own come first (file syntax, values, each component's scene check), then the
+  // tour's on what loaded.
   std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene) const;
-  // The names a scenario uses, against the scene it runs on.
+  // The tour's checks on a scene `loader` has just loaded, and the warnings of its load.
+  static std::vector<CheckMessage> CheckLoaded(const Scene& scene, const SceneLoader& loader);
+  // The names a scenario uses, against the scene it runs on; nothing when the scene does not
+  // load (CheckScene names why).
   std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene) const;
 
   // True when any message is an error rather than a warning.
