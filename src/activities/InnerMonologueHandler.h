@@ -20,22 +20,27 @@ class SpawnPrefabOnPlane;
 class ARPrefabManager;
 class UIController;
 
+// One monologue of the handler's list: InnerMonologueHandler::InnerMonologue.
+struct InnerMonologueRecord {
+  LocationSelection location = LocationSelection::Koolimaja;  // the station after which it plays
+  DialogueController::Dialogue dialogue;
+
+  template <class Visit>
+  void Fields(Visit& v) {
+    v("location", location, kPublic);
+    v("dialogue", dialogue, kPublic);
+  }
+};
+
 class InnerMonologueHandler : public Component {
   RADA_COMPONENT(InnerMonologueHandler)
 
  public:
   static constexpr const char* kTutorialText = "Toots peab endaga aru pidama. Vaata mis tal öelda on!";
 
-  struct InnerMonologue {
-    LocationSelection location = LocationSelection::Koolimaja;  // the station after which it plays
-    DialogueController::Dialogue dialogue;
-
-    template <class Visit>
-    void Fields(Visit& v) {
-      v("location", location, kPublic);
-      v("dialogue", dialogue, kPublic);
-    }
-  };
+  // Declared before the handler, so that its default member initializers are known where the
+  // handler's own fields use it (clang needs them for std::optional<InnerMonologue>).
+  using InnerMonologue = InnerMonologueRecord;
 
   enum class GameState : int32_t { PreSpawn = 0, PostSpawn = 1, Talking = 2 };
 

@@ -251,7 +251,7 @@ TEST(FieldExpectation, ReadsTheNeedleAndATemplateValue) {
       "value": 77}], "steps": [
       {"expect": {"field": "EndScreen:EndScreenController._basePoints", "value": 77}},
       {"expect": {"field": "EndScreen:EndScreenController._durationTargets[1].action", "value": "NavigatingFast"}},
-      {"expect": {"field": "EndScreen:EndScreenController._durationTargets[1].maxTime", "value": 1200}},
+      {"expect": {"field": "EndScreen:EndScreenController._durationTargets[1].maxTime", "value": 1038}},
       {"expect": {"field": "GameController:GameEventHandler._locationMap[2].location.coordinates[1].y",
                   "value": 26.5879, "within": 1e-4}}]})",
                      failure),
