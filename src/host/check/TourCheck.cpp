@@ -334,6 +334,7 @@ std::vector<CheckMessage> TourCheck::CheckScene(const fs::path& scene) const {
   try {
     Scene loaded;
     SceneLoader loader(registry_);
+    loader.SetSoundCheck(SoundCheck::Whole);
     loader.LoadFile(loaded, scene);
   } catch (const json::InputError& e) {
     const std::string what = e.what();

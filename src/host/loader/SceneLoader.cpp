@@ -705,13 +705,11 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       if (cached != loader_.fileCache_.end()) {
         asset = cached->second;
       } else {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-          FailAt(f->position(), about, "cannot read the file " + Quoted(path.string()));
-        }
         auto clip = std::make_shared<AudioClip>();
         std::string error;
-        if (!SoundFile::ReadLength(path, clip->length, error)) {
+        bool unreadable = false;
+        if (!SoundFile::ReadLength(path, loader_.soundCheck_, clip->length, error, unreadable)) {
+          if (unreadable) FailAt(f->position(), about, CannotRead("file", path, error));
           FailAt(f->position(), about,
                  "cannot decode " + Quoted(path.string()) + " as WAV, FLAC or Ogg Vorbis sound: " + error);
         }

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "host/loader/Json.h"
+#include "host/loader/SoundFile.h"
 #include "platform/scene/Assets.h"
 
 namespace rada {
@@ -45,6 +46,10 @@ class SceneLoader {
   //   {"object": "AR", "component": "ImageDetection", "enabled": false}
   void ApplyOverride(Scene& scene, const json::Value& entry);
 
+  // How much of each sound file is decoded (SoundCheck::Ends unless told): `rada check` decodes
+  // them whole to find damage in the middle of a stream.
+  void SetSoundCheck(SoundCheck check) { soundCheck_ = check; }
+
   // Decoded pictures and read files are kept across loads (a scenario's `start` reloads the
   // scene); the key is the file's path.
   size_t cachedFiles() const { return fileCache_.size(); }
@@ -54,6 +59,7 @@ class SceneLoader {
  private:
   friend class SceneLoadPass;
   const ComponentRegistry& registry_;
+  SoundCheck soundCheck_ = SoundCheck::Ends;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> fileCache_;
   // The assets of the last load by "kind:name"; overrides name them too.
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> assets_;
