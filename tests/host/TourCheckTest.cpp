@@ -109,7 +109,10 @@ TEST_F(TourCheckTest, BrokenToursAreNamedWithTheirPlace) {
       {"[58.6823, 26.5835]", "[58.7200, 26.5835]",
        At(15, 64) + "warning: the leg from Koolimaja to Apteek is 4.1 km long\n"},
       {"\"init\", \"_name\"", "\"broken\", \"_name\"",
-       At(22, 5) + "reference picture \"init\": " + (dir / "broken.jpg").string() + ": not a PNG or JPEG file\n"},
+       At(22, 5) +
+           "object \"AR\", component \"ARImageDetectionManager\", field \"_images[0]._imageAsBytes\": "
+           "reference picture \"init\": cannot decode \"" +
+           (dir / "broken.jpg").string() + "\": not a PNG or JPEG file\n"},
       {"[58.690, 26.600]", "[58.683, 26.600]",
        At(28, 5) + "the map's corners [58.672, 26.565] and [58.683, 26.6] do not contain station Algus [58.68345, "
                    "26.5839]\n"},

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "host/device/Geo.h"
-#include "host/loader/ImageDecoder.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/scenario/FieldPath.h"
@@ -248,26 +247,6 @@ void CheckStations(const SceneFacts& facts, std::vector<CheckMessage>& out) {
   }
 }
 
-void CheckPictures(const SceneFacts& facts, std::vector<CheckMessage>& out) {
-  for (const Picture& p : facts.pictures) {
-    auto it = facts.rawFiles.find(p.bytesAt->AsString());
-    if (it == facts.rawFiles.end()) continue;  // the scene load names unknown assets
-    std::ifstream in(it->second, std::ios::binary);
-    if (!in) {
-      out.push_back(
-          {p.bytesAt->Where(), false, "reference picture " + Quoted(p.name) + ": cannot read " + it->second.string()});
-      continue;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Sprite sprite;
-    std::string error;
-    if (!ImageDecoder::Decode(bytes, sprite, error)) {
-      out.push_back({p.bytesAt->Where(), false,
-                     "reference picture " + Quoted(p.name) + ": " + it->second.string() + ": " + error});
-    }
-  }
-}
-
 bool ReadCorner(const Value& v, double& lat, double& lon) {
   if (!v.IsArray() || v.AsArray().size() != 2 || !v.AsArray()[0].IsNumber() || !v.AsArray()[1].IsNumber()) return false;
   lat = v.AsArray()[0].AsNumber();
@@ -328,7 +307,6 @@ std::vector<CheckMessage> TourCheck::CheckScene(const fs::path& scene) const {
   }
   CheckCoordinates(facts, out);
   CheckStations(facts, out);
-  CheckPictures(facts, out);
   CheckMap(facts, out);
   // Everything else the scene loader itself refuses.
   try {

@@ -73,6 +73,34 @@ std::string CannotRead(std::string_view what, const std::filesystem::path& path,
   return "the " + std::string(what) + " " + Quoted(path.string()) + " " + reason;
 }
 
+// The value a field path such as "_images[2]._imageAsBytes" names in a component's "fields", or
+// the nearest enclosing value the file sets; `fallback` when the file sets none of it.
+const Value* FieldValue(const Value& fields, std::string_view path, const Value& fallback) {
+  const Value* at = &fields;
+  const Value* found = &fallback;
+  while (!path.empty()) {
+    const size_t end = path.find_first_of(".[");
+    const std::string_view key = path.substr(0, end);
+    path = end == std::string_view::npos ? std::string_view() : path.substr(end);
+    if (!key.empty()) {
+      const Value* v = at->IsObject() ? at->Find(key) : nullptr;
+      if (v == nullptr) return found;
+      at = found = v;
+    }
+    while (!path.empty() && path.front() == '[') {
+      const size_t close = path.find(']');
+      if (close == std::string_view::npos) return found;
+      size_t index = 0;
+      for (char c : path.substr(1, close - 1)) index = index * 10 + static_cast<size_t>(c - '0');
+      path.remove_prefix(close + 1);
+      if (!at->IsArray() || index >= at->AsArray().size()) return found;
+      at = found = &at->AsArray()[index];
+    }
+    if (!path.empty() && path.front() == '.') path.remove_prefix(1);
+  }
+  return found;
+}
+
 std::string_view AssetKind(const std::type_info& t) {
   if (t == typeid(Sprite)) return "sprite";
   if (t == typeid(AudioClip)) return "audio";
@@ -679,13 +707,21 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       if (kind == "sprite") {
         auto sprite = std::make_shared<Sprite>();
         std::string error;
-        if (!ImageDecoder::Decode(bytes, *sprite, error)) {
+        if (!loader_.decoder_.DecodePicture(bytes, *sprite, error)) {
           FailAt(a.Get("file").position(), about, "cannot decode " + Quoted(path.string()) + ": " + error);
         }
         sprite->path = path.string();
         asset = sprite;
       } else {
         auto text = std::make_shared<TextAsset>();
+        // Proven here for the AR service's reference pictures, so that `rada check` and a run
+        // refuse a broken one alike, at load. Only pictures are decoded; the pixels go.
+        if (ImageDecoder::IsPng(bytes) || ImageDecoder::IsJpeg(bytes)) {
+          Sprite picture;
+          loader_.decoder_.DecodePicture(bytes, picture, text->pictureError);
+        } else {
+          text->pictureError = "not a PNG or JPEG file";
+        }
         text->bytes = std::move(bytes);
         text->path = path.string();
         asset = text;
@@ -708,7 +744,7 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
         auto clip = std::make_shared<AudioClip>();
         std::string error;
         bool unreadable = false;
-        if (!SoundFile::ReadLength(path, loader_.soundCheck_, clip->length, error, unreadable)) {
+        if (!loader_.decoder_.ReadSoundLength(path, loader_.soundCheck_, clip->length, error, unreadable)) {
           if (unreadable) FailAt(f->position(), about, CannotRead("file", path, error));
           FailAt(f->position(), about,
                  "cannot decode " + Quoted(path.string()) + " as WAV, FLAC or Ogg Vorbis sound: " + error);
@@ -863,9 +899,7 @@ void SceneLoadPass::CheckSceneData(GameObject& object, Component& component, con
   const Subject subject{&object, std::string(component.TypeName())};
   const Value* at = &declaration;
   if (!problem->field.empty()) {
-    if (const Value* fields = declaration.Find("fields")) {
-      if (const Value* v = fields->Find(problem->field)) at = v;
-    }
+    if (const Value* fields = declaration.Find("fields")) at = FieldValue(*fields, problem->field, *at);
   }
   FailAt(at->position(), subject.Describe(problem->field), problem->message);
 }
@@ -994,7 +1028,8 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
 
 // ---- SceneLoader ----
 
-SceneLoader::SceneLoader(const ComponentRegistry& registry) : registry_(registry) {}
+SceneLoader::SceneLoader(const ComponentRegistry& registry, const AssetDecoder& decoder)
+    : registry_(registry), decoder_(decoder) {}
 
 std::shared_ptr<Asset> SceneLoader::FindAsset(std::string_view kind, std::string_view name) const {
   std::string key;

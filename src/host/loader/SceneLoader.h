@@ -19,8 +19,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/Json.h"
-#include "host/loader/SoundFile.h"
 #include "platform/scene/Assets.h"
 
 namespace rada {
@@ -30,7 +30,8 @@ class ComponentRegistry;
 
 class SceneLoader {
  public:
-  explicit SceneLoader(const ComponentRegistry& registry);
+  // Pictures and sounds are read through `decoder` (which outlives the loader).
+  explicit SceneLoader(const ComponentRegistry& registry, const AssetDecoder& decoder = AssetDecoder::Native());
 
   // Loads DIR/scene.json (when `path` is a folder) or the file itself, with its includes, into
   // a scene that is still loading. Relative file names in it are read from its own folder.
@@ -59,6 +60,7 @@ class SceneLoader {
  private:
   friend class SceneLoadPass;
   const ComponentRegistry& registry_;
+  const AssetDecoder& decoder_;
   SoundCheck soundCheck_ = SoundCheck::Ends;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> fileCache_;
   // The assets of the last load by "kind:name"; overrides name them too.
