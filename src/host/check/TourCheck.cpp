@@ -11,6 +11,7 @@
 
 #include "host/device/Geo.h"
 #include "host/loader/Json.h"
+#include "host/loader/SceneFiles.h"
 #include "host/loader/SceneLoader.h"
 #include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
@@ -128,12 +129,16 @@ void ReadObjects(const Value* list, SceneFacts& facts) {
   }
 }
 
+void ReadFacts(const Value& doc, const fs::path& dir, SceneFacts& facts, std::set<std::string>& seen);
+
 void ReadDocument(const fs::path& file, SceneFacts& facts, std::set<std::string>& seen) {
-  if (!seen.insert(fs::weakly_canonical(file).string()).second) return;
+  if (!seen.insert(SceneFileKey(file)).second) return;
   facts.docs.push_back(json::ParseFile(file.string()));
-  const Value& doc = facts.docs.back();
+  ReadFacts(facts.docs.back(), file.parent_path(), facts, seen);
+}
+
+void ReadFacts(const Value& doc, const fs::path& dir, SceneFacts& facts, std::set<std::string>& seen) {
   if (!doc.IsObject()) return;
-  const fs::path dir = file.parent_path();
   if (const Value* assets = doc.Find("assets"); assets != nullptr && assets->IsArray()) {
     for (const Value& a : assets->AsArray()) {
       const Value* kind = a.IsObject() ? a.Find("kind") : nullptr;
@@ -155,7 +160,11 @@ void ReadDocument(const fs::path& file, SceneFacts& facts, std::set<std::string>
   ReadObjects(doc.Find("objects"), facts);
   if (const Value* inc = doc.Find("include"); inc != nullptr && inc->IsArray()) {
     for (const Value& i : inc->AsArray()) {
-      if (i.IsString()) ReadDocument(dir / i.AsString(), facts, seen);
+      if (!i.IsString()) continue;
+      SceneFragment fragment = ReadSceneFragment(i, dir);
+      if (!seen.insert(fragment.key).second) continue;
+      facts.docs.push_back(std::move(fragment.document));
+      ReadFacts(facts.docs.back(), fragment.path.parent_path(), facts, seen);
     }
   }
 }

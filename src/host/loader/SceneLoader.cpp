@@ -14,6 +14,7 @@
 #include "host/loader/ImageDecoder.h"
 #include "host/loader/InputFile.h"
 #include "host/loader/Json.h"
+#include "host/loader/SceneFiles.h"
 #include "host/loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
@@ -650,15 +651,12 @@ void SceneLoadPass::LoadDocument(const Value& doc, const std::filesystem::path& 
   }
   if (const Value* includes = doc.Find("include")) {
     for (const Value& inc : includes->AsArray()) {
-      const std::string& name = inc.AsString();
-      const std::filesystem::path path = dir / name;
-      std::error_code ec;
-      const std::string key = std::filesystem::weakly_canonical(path, ec).string();
-      if (!includedPaths_.insert(key).second) inc.Fail("the fragment " + Quoted(name) + " is included twice");
-      std::string text;
-      const std::string failed = ReadInputFile(path, kSceneFileLimit, text);
-      if (!failed.empty()) inc.Fail(CannotRead("included fragment", path, failed));
-      included_.push_back(json::Parse(text, path.string()));
+      SceneFragment fragment = ReadSceneFragment(inc, dir);
+      if (!includedPaths_.insert(fragment.key).second) {
+        inc.Fail("the fragment " + Quoted(inc.AsString()) + " is included twice");
+      }
+      const std::filesystem::path path = fragment.path;
+      included_.push_back(std::move(fragment.document));
       LoadDocument(included_.back(), path.parent_path());
     }
   }
