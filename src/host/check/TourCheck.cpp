@@ -334,10 +334,12 @@ std::vector<CheckMessage> TourCheck::CheckScene(const fs::path& scene) const {
   return out;
 }
 
-std::vector<CheckMessage> TourCheck::CheckScenario(const Scenario& scenario, const fs::path& scenePath) const {
+std::vector<CheckMessage> TourCheck::CheckScenario(const Scenario& scenario, const fs::path& scenePath,
+                                                   SceneLoader* shared) const {
   std::vector<CheckMessage> out;
   Scene scene;
-  SceneLoader loader(registry_);
+  SceneLoader own(registry_);
+  SceneLoader& loader = shared != nullptr ? *shared : own;
   try {
     loader.LoadFile(scene, scenePath);
   } catch (const json::InputError& e) {

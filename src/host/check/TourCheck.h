@@ -16,6 +16,7 @@ namespace rada {
 
 class Scenario;
 class ComponentRegistry;
+class SceneLoader;
 
 struct CheckMessage {
   std::string where;  // "FILE:LINE:COL"; empty when the message has no place
@@ -38,8 +39,10 @@ class TourCheck {
 
   // The scene's checks; `scene` is a folder with scene.json or a scene file.
   std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene) const;
-  // The names a scenario uses, against the scene it runs on.
-  std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene) const;
+  // The names a scenario uses, against the scene it runs on. With `loader`, the scene is loaded
+  // through it, so a run that loads with the same loader finds its pictures and sounds read.
+  std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene,
+                                          SceneLoader* loader = nullptr) const;
 
   // True when any message is an error rather than a warning.
   static bool HasErrors(const std::vector<CheckMessage>& messages);

@@ -18,6 +18,7 @@
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/loader/Registration.h"
+#include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
@@ -157,9 +158,12 @@ int Play(const PlayArguments& args) {
   }
   try {
     Scenario scenario = LoadScenario(args, *run);
-    // Names the scenario uses are checked before the first frame, not when their step runs.
+    // Names the scenario uses are checked before the first frame, not when their step runs; the
+    // run then loads through the same loader, so no picture or sound is read twice.
+    SceneLoader loader(ComponentRegistry::Global());
+    run->options.loader = &loader;
     const std::vector<CheckMessage> problems =
-        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, run->options.scene);
+        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, run->options.scene, &loader);
     for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
