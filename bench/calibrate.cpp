@@ -11,12 +11,12 @@
 
 #include "host/autopilot/Autopilot.h"
 #include "host/calibrate/Calibration.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "support/TempFolder.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -18,12 +18,12 @@
 
 #include "AllocationCounter.h"
 #include "BenchFolder.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "support/TempFolder.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -14,11 +14,11 @@
 #include "AllocationCounter.h"
 #include "BenchFolder.h"
 #include "activities/TalkScene.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "tour/Registration.h"
 
 namespace rada {
 namespace {

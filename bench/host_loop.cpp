@@ -19,13 +19,13 @@
 #include "BenchFolder.h"
 #include "ar/Debugger.h"
 #include "host/device/Device.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -17,7 +17,6 @@
 #include "BenchFolder.h"
 #include "activities/ScreenshotHandler.h"
 #include "host/device/SimCapture.h"
-#include "navigation/UIController.h"
 #include "platform/device/Capture.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Culture.h"
@@ -26,6 +25,7 @@
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
 #include "render/CameraView.h"
+#include "tour/UIController.h"
 
 namespace rada {
 namespace {

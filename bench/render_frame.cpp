@@ -11,13 +11,13 @@
 
 #include "BenchFolder.h"
 #include "host/cli/FrameRecorder.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "render/Renderer.h"
+#include "tour/Registration.h"
 
 namespace rada {
 namespace {

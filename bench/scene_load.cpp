@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "host/loader/Registration.h"
 #include "host/loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "tour/Registration.h"
 
 namespace rada {
 namespace {

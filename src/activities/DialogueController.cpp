@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "ar/ARPrefabManager.h"
-#include "navigation/UIController.h"
 #include "platform/media/Animation.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "tour/GameEventHandler.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -5,12 +5,12 @@
 
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzleManager.h"
-#include "navigation/UIController.h"
 #include "platform/media/Animation.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -4,11 +4,11 @@
 
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
-#include "navigation/UIController.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "tour/LocationNavigationHandler.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

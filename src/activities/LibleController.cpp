@@ -1,10 +1,10 @@
 #include "activities/LibleController.h"
 
 #include "activities/DialogueController.h"
-#include "navigation/UIController.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

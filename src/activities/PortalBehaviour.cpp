@@ -1,8 +1,8 @@
 #include "activities/PortalBehaviour.h"
 
-#include "navigation/UIController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

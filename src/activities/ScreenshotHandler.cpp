@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "navigation/UIController.h"
 #include "platform/device/Capture.h"
 #include "platform/device/Clock.h"
 #include "platform/device/Culture.h"
@@ -12,6 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -5,13 +5,13 @@
 #include "activities/ScreenshotHandler.h"
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
-#include "navigation/UIController.h"
 #include "platform/ar/ARService.h"
 #include "platform/media/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

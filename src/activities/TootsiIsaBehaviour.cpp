@@ -4,11 +4,11 @@
 
 #include "activities/DialogueController.h"
 #include "ar/ARPrefabManager.h"
-#include "navigation/UIController.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "ar/ARPrefabManager.h"
-#include "navigation/UIController.h"
 #include "platform/ar/ARService.h"
 #include "platform/scene/Scene.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

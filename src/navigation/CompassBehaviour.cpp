@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "navigation/UIController.h"
 #include "platform/device/CompassService.h"
 #include "platform/device/Culture.h"
 #include "platform/device/LocationService.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -7,7 +7,6 @@
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
 #include "navigation/CompassBehaviour.h"
-#include "navigation/UIController.h"
 #include "platform/ar/ARPlaneManager.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
@@ -15,6 +14,7 @@
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Store.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

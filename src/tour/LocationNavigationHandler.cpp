@@ -8,12 +8,12 @@
 #include "ar/ImageDetection.h"
 #include "ar/SpawnPrefabOnPlane.h"
 #include "navigation/CompassBehaviour.h"
-#include "navigation/UIController.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
 #include "tour/Store.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -13,7 +13,6 @@
 #include "activities/PortalBehaviour.h"
 #include "activities/PuzzlePiece.h"
 #include "activities/ShopGameManager.h"
-#include "navigation/UIController.h"
 #include "platform/media/Animation.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
@@ -21,6 +20,7 @@
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada::puzzletest {
 

@@ -21,7 +21,6 @@
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
 #include "host/device/TempFolder.h"
-#include "navigation/UIController.h"
 #include "platform/ar/ARService.h"
 #include "platform/device/Capture.h"
 #include "platform/device/Clock.h"
@@ -37,6 +36,7 @@
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada::activitytest {
 

@@ -15,7 +15,7 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/calibrate/Calibration.h"
 #include "host/check/ResumeCheck.h"
-#include "host/cli/EndScreenReport.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"

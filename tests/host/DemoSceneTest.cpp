@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/EndScreenReport.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"

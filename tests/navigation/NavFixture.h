@@ -7,7 +7,6 @@
 #include <string>
 
 #include "navigation/CompassBehaviour.h"
-#include "navigation/UIController.h"
 #include "platform/device/CompassService.h"
 #include "platform/device/Culture.h"
 #include "platform/device/Input.h"
@@ -17,6 +16,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada::test {
 

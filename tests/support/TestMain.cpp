@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/loader/Registration.h"
+#include "tour/Registration.h"
 
 int main(int argc, char** argv) {
   rada::RegisterAllComponents();

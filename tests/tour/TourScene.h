@@ -19,7 +19,6 @@
 #include "ar/SpawnPrefabOnPlane.h"
 #include "host/device/TempFolder.h"
 #include "navigation/CompassBehaviour.h"
-#include "navigation/UIController.h"
 #include "platform/ar/ARPlaneManager.h"
 #include "platform/device/LocationService.h"
 #include "platform/device/Storage.h"
@@ -32,6 +31,7 @@
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Store.h"
 #include "tour/Timer.h"
+#include "tour/UIController.h"
 
 namespace rada::tourtest {
 

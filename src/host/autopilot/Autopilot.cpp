@@ -17,12 +17,12 @@
 #include "host/device/Geo.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
-#include "navigation/UIController.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 #include "tour/EndScreenController.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
+#include "tour/UIController.h"
 
 namespace rada {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/calibrate/CalibrateCommand.h"
-#include "host/check/CheckCommand.h"
+#include "host/cli/CalibrateCommand.h"
+#include "host/cli/CheckCommand.h"
 #include "host/cli/PlayCommand.h"
 #include "host/cli/ShotCommand.h"
 #include "host/cli/Subcommand.h"

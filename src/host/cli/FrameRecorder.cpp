@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "host/cli/EndScreenReport.h"
 #include "host/loader/FieldReader.h"
 #include "host/loader/Json.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"

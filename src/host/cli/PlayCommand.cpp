@@ -13,19 +13,19 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/check/ResumeCheck.h"
 #include "host/check/TourCheck.h"
-#include "host/cli/EndScreenReport.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
-#include "host/loader/Registration.h"
 #include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -12,12 +12,12 @@
 
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "render/Renderer.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/cli/EndScreenReport.h"
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "navigation/UserPositionController.h"
 #include "platform/scene/Scene.h"

@@ -1,4 +1,4 @@
-#include "host/check/CheckCommand.h"
+#include "host/cli/CheckCommand.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -7,9 +7,9 @@
 #include "host/check/TourCheck.h"
 #include "host/cli/Cli.h"
 #include "host/loader/Json.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/Scenario.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -1,4 +1,4 @@
-#include "navigation/UIController.h"
+#include "tour/UIController.h"
 
 #include <utility>
 

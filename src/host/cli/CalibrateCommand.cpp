@@ -1,4 +1,4 @@
-#include "host/calibrate/CalibrateCommand.h"
+#include "host/cli/CalibrateCommand.h"
 
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 #include "host/calibrate/Calibration.h"
 #include "host/cli/Cli.h"
 #include "host/loader/Json.h"
-#include "host/loader/Registration.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "tour/Registration.h"
 
 namespace rada {
 

@@ -1,4 +1,4 @@
-#include "host/cli/EndScreenReport.h"
+#include "host/scenario/EndScreenReport.h"
 
 #include <fmt/format.h>
 

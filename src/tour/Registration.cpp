@@ -1,4 +1,4 @@
-#include "host/loader/Registration.h"
+#include "tour/Registration.h"
 
 #include "activities/Register.h"
 #include "ar/Register.h"
