@@ -1,6 +1,6 @@
 #pragma once
-// host/loader owns reading what a designer writes: the JSON reader, scene files, pictures, and
-// the registration of every component type.
+// host/loader owns reading what a designer writes: the JSON reader, scene files and their
+// fragments, and the pictures and sounds behind AssetDecoder.
 //
 // Reads scene files (docs/scene-format.md) into a Scene.
 //
