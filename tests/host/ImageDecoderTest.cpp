@@ -221,7 +221,14 @@ size_t FindMarker(const std::vector<uint8_t>& jpeg, uint8_t marker) {
   for (size_t i = 2; i + 1 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return i;
   }
-  return std::string::npos;
+  ADD_FAILURE() << "no marker " << int(marker);
+  return 0;
+}
+
+// The file with one byte of its start-of-frame segment changed.
+std::vector<uint8_t> WithFrameByte(std::vector<uint8_t> jpeg, size_t offset, uint8_t value) {
+  jpeg.at(FindMarker(jpeg, 0xC0) + offset) = value;
+  return jpeg;
 }
 
 TEST(ImageDecoderTest, JpegsDecodeWhatLibjpegDecodesAndNameWhatItCannot) {
@@ -247,16 +254,10 @@ TEST(ImageDecoderTest, JpegsDecodeWhatLibjpegDecodesAndNameWhatItCannot) {
     stray.insert(stray.begin() + static_cast<long>(eoi), {0x12, 0x34, 0x56});
     cases.push_back({"stray bytes", stray, ""});
   }
-  {
-    std::vector<uint8_t> twelve = plain;
-    twelve[FindMarker(twelve, 0xC0) + 4] = 12;
-    cases.push_back({"12-bit", twelve, "unsupported JPEG: Unsupported JPEG data precision 12"});
-  }
-  {
-    std::vector<uint8_t> lossless = plain;
-    lossless[FindMarker(lossless, 0xC0) + 1] = 0xC3;
-    cases.push_back({"lossless", lossless, "unsupported JPEG: Unsupported JPEG process: SOF type 0xc3"});
-  }
+  // The frame header of a 12-bit file, and of a lossless one (SOF3).
+  cases.push_back({"12-bit", WithFrameByte(plain, 4, 12), "unsupported JPEG: Unsupported JPEG data precision 12"});
+  cases.push_back(
+      {"lossless", WithFrameByte(plain, 1, 0xC3), "unsupported JPEG: Unsupported JPEG process: SOF type 0xc3"});
   cases.push_back({"cut short", std::vector<uint8_t>(plain.begin(), plain.begin() + 1200),
                    "corrupt JPEG data: Premature end of JPEG file"});
   {

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/loader/Json.h"
+#include "host/loader/SceneLoader.h"
 #include "host/loader/SoundFile.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -48,8 +52,9 @@ struct Read {
 
 Read Length(const fs::path& path, SoundCheck check) {
   Read r{false, -1, ""};
-  bool unreadable = false;
-  r.ok = SoundFile::ReadLength(path, check, r.seconds, r.error, unreadable);
+  SoundFault fault = SoundFault::None;
+  r.ok = SoundFile::ReadLength(path, check, r.seconds, r.error, fault);
+  EXPECT_EQ(r.ok, fault == SoundFault::None) << path;
   return r;
 }
 
@@ -114,23 +119,56 @@ TEST_F(SoundFileTest, SizeAndLengthLimitsHoldBeforeDecoding) {
   const fs::path huge = dir / "huge.wav";
   WriteSound(huge, kWav, 0.5);
   fs::resize_file(huge, 4ull << 30);
-  bool unreadable = false;
+  SoundFault fault = SoundFault::None;
   float seconds = -1;
   std::string error;
-  EXPECT_FALSE(SoundFile::ReadLength(huge, SoundCheck::Whole, seconds, error, unreadable));
-  EXPECT_TRUE(unreadable);
+  EXPECT_FALSE(SoundFile::ReadLength(huge, SoundCheck::Whole, seconds, error, fault));
+  EXPECT_EQ(fault, SoundFault::Unreadable);
   EXPECT_EQ(error, "is larger than 64 MiB, the limit for an asset file");
 
   // Ten minutes and a second, at a low rate to keep the file small.
   const fs::path talk = dir / "long.flac";
   WriteSound(talk, kFlac, SoundFile::kMaxSeconds + 1, 8000);
-  const Read longer = Length(talk, SoundCheck::Ends);
-  EXPECT_FALSE(longer.ok);
-  EXPECT_EQ(longer.error, "it lasts 601.000 s, more than the 600 s a clip may last");
+  EXPECT_FALSE(SoundFile::ReadLength(talk, SoundCheck::Ends, seconds, error, fault));
+  EXPECT_EQ(fault, SoundFault::TooLong);
+  EXPECT_EQ(error, "lasts 601.000 s, more than the 600 s a clip may last");
 
-  EXPECT_FALSE(SoundFile::ReadLength(dir, SoundCheck::Ends, seconds, error, unreadable));
-  EXPECT_TRUE(unreadable);
+  EXPECT_FALSE(SoundFile::ReadLength(dir, SoundCheck::Ends, seconds, error, fault));
+  EXPECT_EQ(fault, SoundFault::Unreadable);
   EXPECT_EQ(error, "is a folder, not a file");
+}
+
+// As the designer reads it: the asset, the file and what is wrong, at the file's name.
+TEST_F(SoundFileTest, TheSceneLoaderNamesTheAssetTheFileAndBothLengths) {
+  WriteSound(dir / "cut.wav", kWav, 5.0);
+  CutTo(dir / "cut.wav", 1.0 / 3.0);
+  WriteSound(dir / "long.flac", kFlac, SoundFile::kMaxSeconds + 1, 8000);
+  struct Case {
+    const char* file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut.wav", "cannot decode \"" + (dir / "cut.wav").string() +
+                      "\" as WAV, FLAC or Ogg Vorbis sound: its header says 5.000 s, but 1.666 s of sound decode (the "
+                      "file is cut short)"},
+      {"long.flac",
+       "the sound file \"" + (dir / "long.flac").string() + "\" lasts 601.000 s, more than the 600 s a clip may last"},
+  };
+  for (const Case& c : cases) {
+    for (SoundCheck check : {SoundCheck::Ends, SoundCheck::Whole}) {
+      SceneLoader loader(ComponentRegistry::Global());
+      loader.SetSoundCheck(check);
+      Scene scene;
+      try {
+        loader.LoadText(scene,
+                        std::string(R"({"assets": [{"name": "a", "kind": "audio", "file": ")") + c.file + "\"}]}",
+                        "s.json", dir);
+        ADD_FAILURE() << c.file << " was taken";
+      } catch (const json::InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "s.json:1:52: audio asset \"a\": " + c.message);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ class NativeAssetDecoder final : public AssetDecoder {
     return ImageDecoder::Decode(bytes, out, error);
   }
   bool ReadSoundLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
-                       bool& unreadable) const override {
-    return SoundFile::ReadLength(path, check, seconds, error, unreadable);
+                       SoundFault& fault) const override {
+    return SoundFile::ReadLength(path, check, seconds, error, fault);
   }
 };
 

@@ -34,7 +34,7 @@ class AssetDecoder {
   virtual bool DecodePicture(std::span<const uint8_t> bytes, Sprite& out, std::string& error) const = 0;
   // A sound file's length in seconds, as SoundFile::ReadLength gives it, limits included.
   virtual bool ReadSoundLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
-                               bool& unreadable) const = 0;
+                               SoundFault& fault) const = 0;
 
   // libpng, libjpeg-turbo and libsndfile.
   static const AssetDecoder& Native();

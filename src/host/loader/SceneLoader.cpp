@@ -741,9 +741,12 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       } else {
         auto clip = std::make_shared<AudioClip>();
         std::string error;
-        bool unreadable = false;
-        if (!loader_.decoder_.ReadSoundLength(path, loader_.soundCheck_, clip->length, error, unreadable)) {
-          if (unreadable) FailAt(f->position(), about, CannotRead("file", path, error));
+        SoundFault fault = SoundFault::None;
+        if (!loader_.decoder_.ReadSoundLength(path, loader_.soundCheck_, clip->length, error, fault)) {
+          if (fault == SoundFault::Unreadable) FailAt(f->position(), about, CannotRead("file", path, error));
+          if (fault == SoundFault::TooLong) {
+            FailAt(f->position(), about, "the sound file " + Quoted(path.string()) + " " + error);
+          }
           FailAt(f->position(), about,
                  "cannot decode " + Quoted(path.string()) + " as WAV, FLAC or Ogg Vorbis sound: " + error);
         }

@@ -86,7 +86,7 @@ bool DecodeToEnd(SNDFILE* file, int channels, sf_count_t& decoded) {
 std::string Seconds(double s) { return fmt::format("{:.3f} s", s); }
 
 std::string TooLong(double s) {
-  return "it lasts " + Seconds(s) + ", more than the " + fmt::format("{:.0f}", SoundFile::kMaxSeconds) +
+  return "lasts " + Seconds(s) + ", more than the " + fmt::format("{:.0f}", SoundFile::kMaxSeconds) +
          " s a clip may last";
 }
 
@@ -116,13 +116,15 @@ class Decoder {
   SF_INFO info_{};
 };
 
-std::string Check(Decoder& d, int64_t declared, SoundCheck check, float& seconds) {
+std::string Check(Decoder& d, int64_t declared, SoundCheck check, float& seconds, SoundFault& fault) {
+  fault = SoundFault::Undecodable;
   const SF_INFO info = d.info();
   if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0) return "it holds no sound";
   const double rate = info.samplerate;
   const bool known = info.frames != std::numeric_limits<sf_count_t>::max();
   // A header that claims too long a clip is refused before anything is decoded.
   if (known && static_cast<double>(info.frames) / rate > SoundFile::kMaxSeconds) {
+    fault = SoundFault::TooLong;
     return TooLong(static_cast<double>(info.frames) / rate);
   }
   const int64_t header = declared >= 0 ? declared : (known ? info.frames : -1);
@@ -152,7 +154,11 @@ std::string Check(Decoder& d, int64_t declared, SoundCheck check, float& seconds
            Seconds(static_cast<double>(decoded) / rate) + " of sound decode";
   }
   if (decoded <= 0) return "it holds no sound";
-  if (static_cast<double>(decoded) / rate > SoundFile::kMaxSeconds) return TooLong(static_cast<double>(decoded) / rate);
+  if (static_cast<double>(decoded) / rate > SoundFile::kMaxSeconds) {
+    fault = SoundFault::TooLong;
+    return TooLong(static_cast<double>(decoded) / rate);
+  }
+  fault = SoundFault::None;
   seconds = static_cast<float>(static_cast<double>(decoded) / rate);
   return "";
 }
@@ -160,19 +166,20 @@ std::string Check(Decoder& d, int64_t declared, SoundCheck check, float& seconds
 }  // namespace
 
 bool SoundFile::ReadLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
-                           bool& unreadable) {
+                           SoundFault& fault) {
   int fd = -1;
   uint64_t size = 0;
   std::string refused = OpenInputFile(path, kAssetFileLimit, fd, size);
-  unreadable = !refused.empty();
-  if (unreadable) {
+  if (!refused.empty()) {
+    fault = SoundFault::Unreadable;
     error = std::move(refused);
     return false;
   }
   const int64_t declared = DeclaredWavFrames(fd, size);
   {
     Decoder decoder(fd);
-    error = decoder.file() == nullptr ? sf_strerror(nullptr) : Check(decoder, declared, check, seconds);
+    fault = SoundFault::Undecodable;
+    error = decoder.file() == nullptr ? sf_strerror(nullptr) : Check(decoder, declared, check, seconds, fault);
   }
   close(fd);
   return error.empty();

@@ -15,6 +15,14 @@ enum class SoundCheck {
   Whole,
 };
 
+// Why a sound file was refused, for the words around the reason.
+enum class SoundFault {
+  None,
+  Unreadable,   // not opened as a file: missing, a folder, over the asset size limit
+  Undecodable,  // no sound, damaged, or cut short
+  TooLong,      // longer than SoundFile::kMaxSeconds
+};
+
 class SoundFile {
  public:
   // A voice line lasts seconds, a station's monologue a minute or two; ten minutes leaves room
@@ -22,14 +30,14 @@ class SoundFile {
   // a line on screen for hours.
   static constexpr double kMaxSeconds = 600;
 
-  // The file's length in seconds. On failure returns false and says why in `error` ("is larger
-  // than 64 MiB, the limit for an asset file", "its header says 261.68 s, but 0.906 s of sound
-  // decode", the decoder's own words, ...); `seconds` is then unchanged. The file's size is
-  // checked before anything is decoded; a file that holds no sound, or more than kMaxSeconds,
-  // is refused as well. `unreadable` tells a file that could not be opened as a file (then
-  // `error` is ReadInputFile's reason) from one that did not decode.
+  // The file's length in seconds. On failure returns false, says why in `error` and which kind
+  // of fault in `fault`; `seconds` is then unchanged. Unreadable: ReadInputFile's reason ("is
+  // larger than 64 MiB, the limit for an asset file"), checked before anything is decoded.
+  // Undecodable: "it holds no sound", "its header says 261.680 s, but 0.906 s of sound decode
+  // (the file is cut short)", the decoder's own words. TooLong: "lasts 601.000 s, more than the
+  // 600 s a clip may last".
   static bool ReadLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
-                         bool& unreadable);
+                         SoundFault& fault);
 };
 
 }  // namespace rada
