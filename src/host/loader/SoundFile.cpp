@@ -71,11 +71,12 @@ int64_t DeclaredWavFrames(int fd, uint64_t fileSize) {
   return static_cast<int64_t>(dataBytes / blockAlign);
 }
 
-// Decodes from the current position to the end; false when the decoder fails on the way.
-bool DecodeToEnd(SNDFILE* file, int channels, sf_count_t& decoded) {
+// Decodes from the current position to the end, or until more than `limit` frames came;
+// false when the decoder fails on the way.
+bool DecodeToEnd(SNDFILE* file, int channels, sf_count_t limit, sf_count_t& decoded) {
   std::vector<float> buffer(static_cast<size_t>(channels) * 4096);
   decoded = 0;
-  while (true) {
+  while (decoded <= limit) {
     const sf_count_t n = sf_readf_float(file, buffer.data(), 4096);
     if (n <= 0) break;
     decoded += n;
@@ -128,20 +129,22 @@ std::string Check(Decoder& d, int64_t declared, SoundCheck check, float& seconds
     return TooLong(static_cast<double>(info.frames) / rate);
   }
   const int64_t header = declared >= 0 ? declared : (known ? info.frames : -1);
+  // A stream that does not say its length is decoded no further than a clip may last.
+  const sf_count_t limit = static_cast<sf_count_t>(SoundFile::kMaxSeconds * rate) + 1;
   bool whole = check == SoundCheck::Whole || header < 0;
   sf_count_t decoded = 0;
   if (!whole) {
     const sf_count_t tail = std::max<sf_count_t>(1, info.samplerate / 10);
     const sf_count_t from = std::max<sf_count_t>(0, info.frames - tail);
     sf_count_t rest = 0;
-    const bool ok = sf_seek(d.file(), from, SEEK_SET) == from && DecodeToEnd(d.file(), info.channels, rest);
+    const bool ok = sf_seek(d.file(), from, SEEK_SET) == from && DecodeToEnd(d.file(), info.channels, limit, rest);
     decoded = from + rest;
     // A failed seek or a short end: decode from the start to tell how much of it is sound.
     whole = !ok || decoded != header;
     if (whole && !d.Open()) return sf_strerror(nullptr);
   }
   std::string decoderError;
-  if (whole && !DecodeToEnd(d.file(), info.channels, decoded)) decoderError = sf_strerror(d.file());
+  if (whole && !DecodeToEnd(d.file(), info.channels, limit, decoded)) decoderError = sf_strerror(d.file());
   if (header >= 0 && std::abs(static_cast<double>(decoded - header)) > 1) {
     const std::string why = "its header says " + Seconds(static_cast<double>(header) / rate) + ", but " +
                             Seconds(static_cast<double>(decoded) / rate) + " of sound decode (the file is cut short";
