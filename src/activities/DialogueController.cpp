@@ -44,14 +44,19 @@ void DialogueController::Update() {
     UpdateDialogue();
     return;
   }
-  // A conversation replaced after the sighting starts at its first line; one that has run to its
-  // end stays finished when it is switched on again.
+  // A conversation replaced after the sighting starts at its first line.
   if (_index < 0) {
     UpdateDialogue();
     return;
   }
   const auto index = static_cast<size_t>(_index);
-  if (index >= _dialogues.size()) return;
+  if (index >= _dialogues.size()) {
+    // One that has run to its end and is switched on again stays finished, and says so by
+    // switching off again: whoever waits for its end would otherwise wait for ever. The
+    // station's activity was ended the first time.
+    SetEnabled(false);
+    return;
+  }
   FadeSpeechBubble();
   _elapsedTime += DeltaTime();
   if (_elapsedTime >= _dialogues[index].duration) UpdateDialogue();

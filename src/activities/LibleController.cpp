@@ -1,6 +1,7 @@
 #include "activities/LibleController.h"
 
 #include "activities/DialogueController.h"
+#include "ar/ARPrefabManager.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -24,7 +25,11 @@ void LibleController::Update() {
   if (dialogue != nullptr && dialogue->enabled()) return;
   Debug().Log("Lible instantiated search");
   if (const GameObject* next = _prefabToBeInstantiated.get()) {
-    scene().Instantiate(*next);
+    GameObject* search = scene().Instantiate(*next);
+    // The search belongs to the station: it goes with Lible when the station's content is
+    // cleared (a skip, a restart, the next step), not on into the walk.
+    GameObject* ar = scene().FindWithTag("AR");
+    if (auto* manager = ar != nullptr ? ar->GetComponent<ARPrefabManager>() : nullptr) manager->AdoptObject(*search);
   } else {
     Debug().Error("LibleController on " + gameObject()->name() + ": _prefabToBeInstantiated is not set");
   }

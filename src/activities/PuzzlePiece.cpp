@@ -9,13 +9,12 @@ namespace rada {
 RADA_COMPONENT_IMPL(PuzzlePiece)
 
 void PuzzlePiece::Awake() {
-  // Pointer events of the board's first frame come before its start steps; a drop rejected then
-  // must still find the way back.
+  // Taken when the piece is made, not at its start: pointer events of the board's first frame
+  // come before its start steps, and a piece dragged then must still go back to where it stood.
   _originalPosition = transform().position();
 }
 
 void PuzzlePiece::Start() {
-  _originalPosition = transform().position();
   if (gameObject()->childCount() == 0) return;
   if (auto* text = gameObject()->GetComponentInChildren<Text>()) text->text = _label;
 }

@@ -16,7 +16,7 @@ class PuzzlePiece : public Component, public IDragHandler, public IDropHandler {
   RADA_COMPONENT(PuzzlePiece)
 
  public:
-  Vec3 _originalPosition{0, 0, 0};  // screen pixels; world position when the board started
+  Vec3 _originalPosition{0, 0, 0};  // screen pixels; world position when the piece was made
   Ref<PuzzleManager> _puzzleManager;
   std::string _label;  // shown on the piece and compared with the answers
 

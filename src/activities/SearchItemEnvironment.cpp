@@ -113,6 +113,28 @@ void SearchItemEnvironment::Update() {
   }
 }
 
+void SearchItemEnvironment::OnDestroy() {
+  switch (_state) {
+    case GameState::Searching:
+    case GameState::AfterPicture:
+    case GameState::WaitingForClick:
+      return;
+    case GameState::Spawning: {
+      // Unless the spawner has been handed other work since.
+      SpawnPrefabOnPlane* spawner = _planeSpawner.get();
+      if (spawner == nullptr || !spawner->_arObject ||
+          spawner->_arObject->prefab.get() != _prefabToBeSpawned.prefab.get()) {
+        return;
+      }
+      spawner->SetEnabled(false);
+      return;
+    }
+    case GameState::BeforePicture:
+      if (UIController* ui = _UI.get()) ui->ToggleCameraShutterButton(false);
+      return;
+  }
+}
+
 void SearchItemEnvironment::HitTestToRemoveAnchor() {
   if (_session == nullptr || _session->currentFrame() == nullptr) return;
   const IARService* ar = scene().services().ar;

@@ -68,6 +68,9 @@ class SearchItemEnvironment : public Component {
 
   void Start() override;
   void Update() override;
+  // A hunt whose station content goes (a skip, a restart, the next step) takes back what it
+  // has put up: the shutter button, or the plane spawner placing its object.
+  void OnDestroy() override;
 
  private:
   // A new first touch that hits a collider picks the object up and ends the station's activity.

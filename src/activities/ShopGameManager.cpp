@@ -25,12 +25,12 @@ void ShopGameManager::Update() {
 }
 
 std::optional<Vec2> ShopGameManager::CheckIfAnswerSlotted(Vec2 pos, PuzzlePiece& puzzlePiece) {
-  // The piece whose drag was last reported is the one being dropped.
-  PuzzlePiece* dropped = _currentlyDragging ? _currentlyDragging.get() : &puzzlePiece;
-  // Its own entry leaves the cart, so taking a good out and putting it back never duplicates it.
-  // Matching by label instead would let a second good of the same label take the first one's
-  // entry, leaving that first good in the basket but out of the list, so a wrong check would
-  // not send it back to the shelf.
+  // The piece that was dropped, not the one whose drag was last reported: with two fingers on
+  // two goods those differ. Its own entry leaves the cart, so taking a good out and putting it
+  // back never duplicates it. Matching by label instead would let a second good of the same
+  // label take the first one's entry, leaving that first good in the basket but out of the
+  // list, so a wrong check would not send it back to the shelf.
+  PuzzlePiece* dropped = &puzzlePiece;
   auto same = std::find(_itemsInCart.begin(), _itemsInCart.end(), Ref<PuzzlePiece>(dropped));
   if (same != _itemsInCart.end()) _itemsInCart.erase(same);
   const GameObject* cart = _cartTransform.get();

@@ -102,36 +102,24 @@ void ARPrefabManager::UpdateObjectPosition(const ARAnchor& anchor) {
   if (GameObject* instance = it->second.instantiatedGo.get()) instance->SetActive(true);
 }
 
-void ARPrefabManager::UpdateObjectPositions(const std::vector<ARAnchor>& batch) {
-  bool tracked = false;
-  for (const ARAnchor& anchor : batch) {
-    if (!_trackedObjects.contains(anchor.identifier)) continue;
-    _anchors[anchor.identifier] = anchor;
-    tracked = true;
-  }
-  if (!tracked) return;
-  ApplyGlobalOffset();
-  for (const ARAnchor& anchor : batch) {
-    // The pass may have run other code; look each entry up again.
-    auto it = _trackedObjects.find(anchor.identifier);
-    if (it == _trackedObjects.end()) continue;
-    if (GameObject* instance = it->second.instantiatedGo.get()) instance->SetActive(true);
-  }
-}
-
 void ARPrefabManager::ApplyGlobalOffset() {
   const Vec3 p = _debugger ? _debugger->positionOffset : Vec3(0);
   const Vec3 r = _debugger ? _debugger->rotationOffset : Vec3(0);
-  for (const auto& [id, record] : _trackedObjects) PoseInstance(id, record, p, r);
+  // Both maps are ordered by identifier, so one walk pairs each record with its anchor.
+  auto anchor = _anchors.begin();
+  for (const auto& [id, record] : _trackedObjects) {
+    while (anchor != _anchors.end() && anchor->first < id) ++anchor;
+    if (anchor == _anchors.end() || anchor->first != id) continue;
+    PoseInstance(record, anchor->second, p, r);
+  }
 }
 
-void ARPrefabManager::PoseInstance(const ARGuid& id, const ARObject& record, Vec3 p, Vec3 r) {
+void ARPrefabManager::PoseInstance(const ARObject& record, const ARAnchor& anchor, Vec3 p, Vec3 r) {
   GameObject* instance = record.instantiatedGo.get();
-  auto anchor = _anchors.find(id);
   // Instances only go through clearing and removal, which forget them; skip one that other
   // code destroyed.
-  if (instance == nullptr || anchor == _anchors.end()) return;
-  const Vec3 e = QuatToEuler(anchor->second.rotation());
+  if (instance == nullptr) return;
+  const Vec3 e = QuatToEuler(anchor.rotation());
   Transform& t = instance->transform();
   t.SetLocalPosition(p + record.positionOffset);
   t.SetLocalEulerAngles(r + (record.rotationOffset + e));
@@ -182,12 +170,18 @@ void ARPrefabManager::ClearARObjects() {
     GameObject* parent = instance->parent();
     if (parent != nullptr && parent->name() == kParentName) scene().Destroy(parent);
   }
+  for (const Ref<GameObject>& adopted : _adoptedObjects) {
+    if (GameObject* o = adopted.get()) scene().Destroy(o);
+  }
+  _adoptedObjects.clear();
   _trackedObjects.clear();
   _alreadyInstantiatedObjects.clear();
   _placedKeys.clear();
   _anchors.clear();
   Debug().Log("Cleared AR objects");
 }
+
+void ARPrefabManager::AdoptObject(GameObject& instance) { _adoptedObjects.emplace_back(&instance); }
 
 void ARPrefabManager::RestartARSession() {
   ClearARObjects();

@@ -55,16 +55,18 @@ class ARPrefabManager : public Component {
   // Places one instance of arObject.prefab; returns the anchor added for it, or none when the
   // record has no template or equals one already placed. `exactLocation` has no effect.
   std::optional<ARAnchor> SpawnObject(const ARAnchor& anchor, ARObject arObject, bool exactLocation);
-  // Records the anchor for its tracked instance and re-poses every instance.
+  // Records the anchor for its tracked instance and re-poses every instance: one pass over the
+  // N tracked instances, O(N), logging each one's distance to the camera.
   void UpdateObjectPosition(const ARAnchor& anchor);
-  // The same for a whole anchors-updated batch: every tracked anchor of it is recorded, then
-  // one pass re-poses every instance, so a batch costs one pass however many anchors it names.
-  void UpdateObjectPositions(const std::vector<ARAnchor>& batch);
   // Re-poses every tracked instance with the global tuning offsets.
   void ApplyGlobalOffset();
+  // Takes station content made without an anchor (at its template's pose, no parent) into the
+  // placed content, so that clearing removes it with the rest. It is not re-posed or tracked.
+  void AdoptObject(GameObject& instance);
   // Removes the one instance tracked under the anchor; its placement parent stays.
   void RemoveObject(const ARAnchor& anchor);
-  // Destroys every placed instance and its placement parent, and forgets them all.
+  // Destroys every placed instance and its placement parent, and every adopted object, and
+  // forgets them all.
   void ClearARObjects();
   // Clears the content and destroys the session object; a new one is made next frame.
   void RestartARSession();
@@ -80,7 +82,7 @@ class ARPrefabManager : public Component {
 
  private:
   // Poses one tracked instance under its placement parent and logs its distance to the camera.
-  void PoseInstance(const ARGuid& id, const ARObject& record, Vec3 p, Vec3 r);
+  void PoseInstance(const ARObject& record, const ARAnchor& anchor, Vec3 p, Vec3 r);
 
   // A record's template and offsets, the fields of its equality besides the instance, as bits
   // (with -0 read as 0, since the two compare equal).
@@ -93,6 +95,7 @@ class ARPrefabManager : public Component {
   std::vector<ARObject> _alreadyInstantiatedObjects;
   std::map<ARGuid, ARAnchor> _anchors;
   std::map<RecordKey, int> _placedKeys;  // how many stored records have each key
+  std::vector<Ref<GameObject>> _adoptedObjects;
 };
 
 }  // namespace rada

@@ -23,27 +23,30 @@ std::optional<float> Debugger::Parse(std::string_view input, const ICulture* cul
   return 0.0f;
 }
 
-float Debugger::ReadField(const Ref<Text>& field, std::string_view fieldName, float previous) {
-  const std::string_view text = field ? std::string_view(field->text) : std::string_view();
-  const std::optional<float> value = Parse(text, scene().services().culture);
-  if (value) return *value;
-  // Warn once per text, not on every frame that it stays in the field.
-  std::string& warned = _overflowWarned[std::string(fieldName)];
-  if (warned != text) {
-    warned = text;
-    Debug().Warning("Offset " + std::string(fieldName) + " \"" + warned +
-                    "\" is beyond the range of a 32-bit float; the offset keeps its value");
+float Debugger::ReadField(const Ref<Text>& field, std::string_view fieldName, float previous, FieldReading& reading) {
+  const Text* t = field.get();
+  const std::string_view text = t != nullptr ? std::string_view(t->text) : std::string_view();
+  const ICulture* culture = scene().services().culture;
+  if (!reading.parsed || reading.culture != culture || reading.text != text) {
+    reading.parsed = true;
+    reading.culture = culture;
+    reading.text.assign(text);
+    reading.value = Parse(text, culture);
+    if (!reading.value) {
+      Debug().Warning("Offset " + std::string(fieldName) + " \"" + reading.text +
+                      "\" is beyond the range of a 32-bit float; the offset keeps its value");
+    }
   }
-  return previous;
+  return reading.value.value_or(previous);
 }
 
 void Debugger::Update() {
-  positionOffset = Vec3(ReadField(_xPosOffset, "_xPosOffset", positionOffset.x),
-                        ReadField(_yPosOffset, "_yPosOffset", positionOffset.y),
-                        ReadField(_zPosOffset, "_zPosOffset", positionOffset.z));
-  rotationOffset = Vec3(ReadField(_xRotOffset, "_xRotOffset", rotationOffset.x),
-                        ReadField(_yRotOffset, "_yRotOffset", rotationOffset.y),
-                        ReadField(_zRotOffset, "_zRotOffset", rotationOffset.z));
+  positionOffset = Vec3(ReadField(_xPosOffset, "_xPosOffset", positionOffset.x, _readings[0]),
+                        ReadField(_yPosOffset, "_yPosOffset", positionOffset.y, _readings[1]),
+                        ReadField(_zPosOffset, "_zPosOffset", positionOffset.z, _readings[2]));
+  rotationOffset = Vec3(ReadField(_xRotOffset, "_xRotOffset", rotationOffset.x, _readings[3]),
+                        ReadField(_yRotOffset, "_yRotOffset", rotationOffset.y, _readings[4]),
+                        ReadField(_zRotOffset, "_zRotOffset", rotationOffset.z, _readings[5]));
 }
 
 void Debugger::Reset() {

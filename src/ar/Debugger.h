@@ -2,7 +2,7 @@
 // The global tuning offsets added to every placed instance, read every frame from the six text
 // fields of the offset tuning panel in the device's number format.
 
-#include <map>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,11 +50,20 @@ class Debugger : public Component {
   static std::optional<float> Parse(std::string_view input, const ICulture* culture);
 
  private:
-  // The field's number; `previous` (with a warning) when it is beyond the float range.
-  float ReadField(const Ref<Text>& field, std::string_view fieldName, float previous);
+  // What one text field held when it was last parsed, and what it read as.
+  struct FieldReading {
+    bool parsed = false;
+    std::string text;
+    const ICulture* culture = nullptr;
+    std::optional<float> value;  // none: beyond the float range
+  };
 
-  // The overflowing text last warned about, per field name.
-  std::map<std::string, std::string, std::less<>> _overflowWarned;
+  // The field's number; `previous` when it is beyond the float range (with a warning when that
+  // text is new). A text is parsed only when it differs from the one parsed last time.
+  float ReadField(const Ref<Text>& field, std::string_view fieldName, float previous, FieldReading& reading);
+
+  // The six fields, in the order x, y, z of the position, then x, y, z of the rotation.
+  std::array<FieldReading, 6> _readings;
 };
 
 }  // namespace rada

@@ -74,8 +74,14 @@ void ImageDetection::OnAnchorsAdded(const std::vector<ARAnchor>& batch) {
 }
 
 void ImageDetection::OnAnchorsUpdated(const std::vector<ARAnchor>& batch) {
-  // One pass for the whole batch: a pass per anchor would re-pose every instance once for each.
-  if (_arPrefabManager) _arPrefabManager->UpdateObjectPositions(batch);
+  // A pass per anchor, each over every tracked instance: a batch naming k of N tracked anchors
+  // costs k passes and k x N distance lines. Stations place a handful, and the AR service moves
+  // only the anchors of pictures and planes, which are not tracked and cost nothing.
+  for (const ARAnchor& anchor : batch) {
+    ARPrefabManager* manager = _arPrefabManager.get();
+    if (manager == nullptr) return;
+    manager->UpdateObjectPosition(anchor);
+  }
 }
 
 void ImageDetection::OnAnchorsRemoved(const std::vector<ARAnchor>& /*batch*/) {

@@ -81,8 +81,12 @@ std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
       PlaceOnPlane("Õpetaja Lauril on sulle midagi öelda!", entry.arObject);
       return std::nullopt;
     case LocationSelection::Kirikuaed:
-      // Placed directly, without an anchor, and not owned by the AR object manager.
-      if (const GameObject* prefab = entry.arObject.prefab.get()) scene().Instantiate(*prefab);
+      // Placed directly, without an anchor; the AR object manager still owns it, so that a
+      // skip, a restart or the next step removes it with the rest of the station's content.
+      if (const GameObject* prefab = entry.arObject.prefab.get()) {
+        GameObject* content = scene().Instantiate(*prefab);
+        if (_arPrefabManager) _arPrefabManager->AdoptObject(*content);
+      }
       return std::nullopt;
     case LocationSelection::Viru_veski:
       ActivityTimer()._inAHaste = true;
@@ -117,7 +121,19 @@ void GameEventHandler::SkipLocation() {
   if (Route().currentLocationIndex == 1) return;
   Debug().Log("Skipping location");
   ActivityTimer()._penalty += kSkipPenalty;
+  RemoveStationContent();
   EndLocationActivity();
+}
+
+void GameEventHandler::RemoveStationContent() {
+  // While walking nothing of the station is placed yet; during Toots's thoughts what is placed
+  // is his, and the monologue ends it.
+  if (!Route().currentlyAtLocation) return;
+  if (const auto* monologue = GetComponent<InnerMonologueHandler>(); monologue != nullptr && monologue->enabled()) {
+    return;
+  }
+  if (_planeObjectSpawner) _planeObjectSpawner->SetEnabled(false);
+  if (_arPrefabManager) _arPrefabManager->ClearARObjects();
 }
 
 void GameEventHandler::ResetLocation() {

@@ -66,6 +66,9 @@ class GameEventHandler : public Component {
  private:
   // The station-table entry of `location`; throws "No such location" when it has none.
   LocationAR GetLocationAR(const Location& location) const;
+  // A skipped station's placed content goes, and with it any search it runs; the plane
+  // spawner stops placing for it.
+  void RemoveStationContent();
   // Hands the plane spawner its work and switches it on.
   void PlaceOnPlane(const std::string& tutorialText, const ARObject& arObject);
   // The partners the handler cannot work without; unset, they stop the call with a message.

@@ -19,6 +19,12 @@ namespace rada {
 
 RADA_COMPONENT_IMPL(LocationNavigationHandler)
 
+namespace {
+// Made once: near a waypoint the text is set again every frame, and a text built from a literal
+// each time would be a heap allocation per frame (it is longer than a short string holds).
+const std::string kWaypointText = "Veidi on veel minna!";
+}  // namespace
+
 UIController& LocationNavigationHandler::UI() const { return Required(_UI, *this, "_UI"); }
 
 CompassBehaviour& LocationNavigationHandler::Compass() const {
@@ -58,7 +64,7 @@ void LocationNavigationHandler::Update() {
   }
   // A waypoint: say so, and clear it so that guidance moves on to the nearest point left. The
   // compass picks the next point only on the next fix, so until then this repeats each frame.
-  UI().SetLocationText("Veidi on veel minna!", 6);
+  UI().SetLocationText(kWaypointText, 6);
   if (heading >= 0 && heading < count) (*points)[static_cast<size_t>(heading)] = Vec2(0, 0);
 }
 

@@ -27,8 +27,8 @@ void RegisterTourComponents(ComponentRegistry& r) {
       .Operation<&Store::LoadState>("LoadState")
       .Operation<&Store::Reset>("Reset");
   r.Add<EndScreenController>("EndScreenController");
-  using SetText1 = void (UIController::*)(std::string);
-  using SetText2 = void (UIController::*)(std::string, float);
+  using SetText1 = void (UIController::*)(const std::string&);
+  using SetText2 = void (UIController::*)(const std::string&, float);
   // SetNextLocation takes a picture and SetNextLocationImage only a picture: not button operations.
   r.Add<UIController>("UIController")
       .Operation<static_cast<SetText1>(&UIController::SetLocationText)>("SetLocationText")

@@ -1,5 +1,6 @@
 #include "tour/UIController.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/device/Screen.h"
@@ -24,8 +25,10 @@ Text* FirstText(const Ref<GameObject>& panel) {
   return o != nullptr ? o->GetComponentInChildren<Text>() : nullptr;
 }
 
-void SetText(const Ref<GameObject>& panel, std::string text) {
-  if (Text* t = FirstText(panel)) t->text = std::move(text);
+// An equal text is left as it is, so a text set again every frame copies nothing.
+void SetText(const Ref<GameObject>& panel, std::string_view text) {
+  Text* t = FirstText(panel);
+  if (t != nullptr && t->text != text) t->text.assign(text);
 }
 
 }  // namespace
@@ -48,24 +51,24 @@ void UIController::Update() {
   SetShown(_locationInfo, false);
 }
 
-void UIController::SetLocationText(std::string text) {
+void UIController::SetLocationText(const std::string& text) {
   SetShown(_location, true);
   SetShown(_locationInfo, true);
-  SetText(_locationInfo, std::move(text));
+  SetText(_locationInfo, text);
 }
 
-void UIController::SetLocationText(std::string text, float timeout) {
+void UIController::SetLocationText(const std::string& text, float timeout) {
   _isFading = true;
   _timeout = timeout;
-  SetLocationText(std::move(text));
+  SetLocationText(text);
 }
 
 void UIController::SetTutorialText(std::string text) {
   SetShown(_tutorialText, true);
-  SetText(_tutorialText, std::move(text));
+  SetText(_tutorialText, text);
 }
 
-void UIController::SetNextLocationButtonText(std::string text) { SetText(_nextLocationButton, std::move(text)); }
+void UIController::SetNextLocationButtonText(std::string text) { SetText(_nextLocationButton, text); }
 
 void UIController::SetNextLocation(std::string locationName, std::string address, AssetRef<Sprite> image) {
   SetNextLocationName(std::move(locationName));

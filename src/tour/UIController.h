@@ -62,9 +62,9 @@ class UIController : public Component {
   void Update() override;
 
   // ---- Texts and pictures ----
-  void SetLocationText(std::string text);
+  void SetLocationText(const std::string& text);
   // As SetLocationText(text), and hides the info box after `timeout` seconds of frame time.
-  void SetLocationText(std::string text, float timeout);
+  void SetLocationText(const std::string& text, float timeout);
   void SetTutorialText(std::string text);
   void SetNextLocationButtonText(std::string text);
   void SetNextLocation(std::string locationName, std::string address, AssetRef<Sprite> image);

@@ -171,12 +171,16 @@ TEST(DialogueFinish, EndingTheActivityOrLeavingItOpen) {
   }
 }
 
-TEST(DialogueFinish, SwitchedOnAgainItStaysFinished) {
+// Switched on again, a finished conversation stays finished and switches itself off again, so
+// whoever waits for its end (Toots's thoughts, Lible) sees it end; the activity ends only once.
+TEST(DialogueFinish, SwitchedOnAgainItStaysFinishedAndSwitchesOff) {
   TalkScene t({Says("Tere!", 1)});
   t.Start();
   t.Show();
   t.RunUntilFinished();
   t.dialogue->SetEnabled(true);
+  t.Tick();
+  EXPECT_FALSE(t.dialogue->enabled());
   t.Tick(30);
   EXPECT_FLOAT_EQ(t.bubble->alpha, 0);
   EXPECT_EQ(t.Traces("Lible: says").size(), 1u);

@@ -158,6 +158,24 @@ TEST(ConnectPairs, AWrongSlotTurnsRedOnCheckAndBlackWhenItsPieceLeaves) {
   EXPECT_EQ(At(anvil->gameObject()), Vec2(500, 300));
 }
 
+// A piece dragged in the board's first frame, whose pointer events come before the pieces' start
+// steps, still goes back to where it was made when no slot takes it.
+TEST(ConnectPairs, APieceDraggedInTheBoardsFirstFrameGoesBackToWhereItWasMade) {
+  PuzzleScene s;
+  PairsBoard b(s);
+  b.Slot("Alasi", Vec3(0, 0, 0));
+  PuzzlePiece* anvil = s.Piece(b.board, b.root, "Alasi", Vec2(-500, 600));
+  s.scene.FinishLoading();
+  s.pointer.Down(s.scene, 0, Vec2(-500, 600));
+  s.pointer.Move(s.scene, 0, Vec2(400, 900));
+  s.Tick();
+  EXPECT_EQ(At(anvil->gameObject()), Vec2(400, 900));
+  s.pointer.Up(s.scene, 0, Vec2(400, 900));
+  s.Tick();
+  EXPECT_THAT(s.TakeTraces(), ElementsAre("piece «Alasi» → back"));
+  EXPECT_EQ(At(anvil->gameObject()), Vec2(-500, 600));
+}
+
 struct ShopBoard {
   explicit ShopBoard(PuzzleScene& s, std::vector<std::string> wanted) : s(s) {
     root = s.scene.CreateObject("Pood");
@@ -196,6 +214,41 @@ TEST(Shop, AGoodGoesIntoTheCartLessThan300PixelsAwayAndOutWhenDraggedAway) {
   EXPECT_THAT(s.TakeTraces(), ElementsAre("piece «Sai» → cart", "piece «Piim» → back", "check: right"));
   EXPECT_TRUE(shop.board->gameFinished());
   EXPECT_EQ(At(bread->gameObject()), Vec2(-50, 0));
+}
+
+// Two fingers on two goods: the good recorded is the one dropped, whichever finger moved last, so
+// the cart's list holds what lies in the cart and a wrong check sends all of it back.
+TEST(Shop, WithTwoFingersTheDroppedGoodIsTheOneRecorded) {
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "nails wanted" : "buttons wanted");
+    PuzzleScene s;
+    ShopBoard shop(s, {right ? "Naelad" : "Nööbid"});
+    PuzzlePiece* nails = s.Piece(shop.board, shop.root, "Naelad", Vec2(-600, 600));
+    PuzzlePiece* buttons = s.Piece(shop.board, shop.root, "Nööbid", Vec2(600, 600));
+    s.scene.FinishLoading();
+    s.Tick();
+    s.pointer.Down(s.scene, 0, Vec2(-600, 600));
+    s.pointer.Down(s.scene, 1, Vec2(600, 600));
+    s.Tick();
+    s.pointer.Move(s.scene, 0, Vec2(0, 50));     // the nails over the cart
+    s.pointer.Move(s.scene, 1, Vec2(600, 400));  // the buttons moved last, away from it
+    s.Tick();
+    s.pointer.Up(s.scene, 0, Vec2(0, 50));
+    s.Tick();
+    s.pointer.Up(s.scene, 1, Vec2(600, 400));
+    s.Tick();
+    s.Tap(Vec2(0, -800));
+    if (right) {
+      EXPECT_THAT(s.TakeTraces(), ElementsAre("piece «Naelad» → cart", "piece «Nööbid» → back", "check: right"));
+      EXPECT_EQ(At(nails->gameObject()), Vec2(0, 50));
+    } else {
+      EXPECT_THAT(s.TakeTraces(), ElementsAre("piece «Naelad» → cart", "piece «Nööbid» → back",
+                                              "check: wrong, 1 good back on the shelf"));
+      EXPECT_EQ(At(nails->gameObject()), Vec2(-600, 600));
+    }
+    EXPECT_EQ(At(buttons->gameObject()), Vec2(600, 600));
+    EXPECT_EQ(shop.board->gameFinished(), right);
+  }
 }
 
 TEST(Shop, TheCheckComparesLabelsAndTheirCountNotTheirOrder) {

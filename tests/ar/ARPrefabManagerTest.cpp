@@ -191,9 +191,9 @@ TEST(ARPrefabManagerPlacement, GlobalOffsetAppliesAtTheNextPassToAll) {
   }
 }
 
-// One pass per placement and one per batch of anchor updates, each re-posing every tracked
-// instance with the global offsets.
-TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
+// One pass per placement and one per tracked anchor of an anchors-updated batch, each re-posing
+// every tracked instance with the global offsets and logging its distance.
+TEST(ARPrefabManagerPlacement, OnePassPerPlacementAndPerTrackedAnchorOfABatch) {
   const std::string distance = "DISTANCE BETWEEN AR OBJECT AND CAMERA IS ";
   ARScene s;
   s.Start();
@@ -214,14 +214,24 @@ TEST(ARPrefabManagerPlacement, OnePassPerPlacementOrBatch) {
     ExpectNear(record.instantiatedGo->transform().localPosition(), record.positionOffset + Vec3(0, 2, 0));
   }
 
-  // One batch naming every tracked anchor, and one the manager does not track: one pass.
+  // A batch naming three of the four tracked anchors and one the manager does not track: three
+  // passes over all four instances. Only the named instances are switched on again.
   s.scene.log().Clear();
   for (const auto& [id, record] : s.manager->_trackedObjects) record.instantiatedGo->SetActive(false);
   std::vector<ARAnchor> batch = added;
-  batch.push_back(ARScene::AnchorAt(Vec3(5)));
+  batch.insert(batch.begin() + 1, ARScene::AnchorAt(Vec3(5)));
   s.imageDetection->OnAnchorsUpdated(batch);
-  EXPECT_EQ(s.CountStartingWith(distance), 4);
+  EXPECT_EQ(s.CountStartingWith(distance), 3 * 4);
+  int active = 0;
+  for (const auto& [id, record] : s.manager->_trackedObjects) active += record.instantiatedGo->activeSelf();
+  EXPECT_EQ(active, 3);
   for (const ARAnchor& a : added) EXPECT_TRUE(s.manager->_trackedObjects.at(a.identifier).instantiatedGo->activeSelf());
+
+  // An empty batch, or one of untracked anchors only (the pictures' and planes'), poses nothing.
+  s.scene.log().Clear();
+  s.imageDetection->OnAnchorsUpdated({});
+  s.imageDetection->OnAnchorsUpdated({ARScene::AnchorAt(Vec3(1)), ARScene::AnchorAt(Vec3(2))});
+  EXPECT_EQ(s.CountStartingWith(distance), 0);
 }
 
 TEST(ARPrefabManagerPlacement, LevellingKeepsSmallTiltsOnly) {
@@ -237,6 +247,22 @@ TEST(ARPrefabManagerPlacement, LevellingKeepsSmallTiltsOnly) {
     EXPECT_LT(AngleGap(e.x, c.expected), 0.01f) << "tilt " << c.tilt << " read " << e.x;
     EXPECT_LT(AngleGap(e.z, c.expected), 0.05f) << "tilt " << c.tilt << " read " << e.z;
   }
+}
+
+// Content made without an anchor and handed to the manager goes with the next clearing. It is
+// not tracked: a placement pass neither poses it nor logs its distance.
+TEST(ARPrefabManagerClearing, AdoptedContentGoesWithTheRest) {
+  ARScene s;
+  s.Start();
+  GameObject* direct = s.scene.Instantiate(*s.content);
+  s.manager->AdoptObject(*direct);
+  EXPECT_TRUE(s.manager->_trackedObjects.empty());
+  ASSERT_TRUE(s.manager->SpawnObject(ARScene::AnchorAt(Vec3(0)), s.Record(), false));
+  EXPECT_EQ(s.CountStartingWith("DISTANCE BETWEEN AR OBJECT AND CAMERA IS "), 1);
+  EXPECT_EQ(s.ObjectsNamed("Kass"), 2);
+  s.manager->ClearARObjects();
+  s.Tick();
+  EXPECT_EQ(s.ObjectsNamed("Kass"), 0);
 }
 
 TEST(ARPrefabManagerClearing, EmptiesCollectionsAndRemovesOwnParentsOnly) {

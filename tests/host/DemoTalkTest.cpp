@@ -98,7 +98,7 @@ TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
   // The console follows the conversation; the debug log does not.
   const std::vector<std::string> spoken = {
       "Kirikuõpetaja: says «Tere päevast! Kas sa tulid jälle minu õunu vaatama?» (4.7 s)",
-      "Kirikuõpetaja: hears the reply «Ei, õpetaja! Ma ainult möödusin aiast.» (3.8 s)",
+      "Kirikuõpetaja: hears the reply «Toots: Ei, õpetaja! Ma ainult möödusin aiast.» (3.8 s)",
       "Kirikuõpetaja: says «Hea küll. Aga pea meeles: iga õun, mis puu otsast kaob, on kirjas.» (6.5 s)",
       "Kirikuõpetaja: says «Nüüd mine, kirikuaias on sulle midagi vaadata.» (5.0 s)",
       "Toots: says «Kust ta küll teab, mitu õuna puu otsas oli?» (3.9 s)"};

@@ -137,7 +137,7 @@ TEST(Report, AWalkThatNeverArrivesShowsHowNearItCame) {
   ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
   // A photo in the gallery folder is embedded in the page.
   fs::create_directories(data / "gallery" / "Palamuse");
-  fs::copy_file(kVillage / "pictures" / "algus.png", data / "gallery" / "Palamuse" / "foto.png");
+  fs::copy_file(kVillage / "pictures" / "toots.png", data / "gallery" / "Palamuse" / "foto.png");
   recorder.Finish("");
   const std::string html = recorder.Html();
   fs::remove_all(data);

@@ -245,6 +245,32 @@ TEST_F(RendererTest, PlacedCharacterStandsAtItsProjectedPointAndNotBehindTheCame
   }
 }
 
+// A phone held upright at eye height (1.5 m, level) sees a tall person 3 m ahead from the soles
+// to the top of the head, with sky above the head and ground below the feet.
+TEST_F(RendererTest, ATallFigureThreeMetresAheadFitsALevelCameraAtEyeHeight) {
+  panel->SetActive(false);
+  GameObject* character = scene.CreateObject("Köster");
+  character->transform().SetPosition(Vec3(0, 0, 3));
+  auto* content = character->AddComponent<ContentSprite>();
+  content->sprite = SolidSprite(8, 16, kMagenta);
+  content->height = 1.9f;
+  Draw();
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 2340; ++y) {
+    if (!Near(At(540, y), kMagenta)) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  ASSERT_GE(top, 0);
+  EXPECT_GT(top, 150) << "the head reaches the top buttons";
+  EXPECT_LT(bottom, 2339 - 50) << "the feet leave the screen";
+  const Rgb sky = At(540, top - 20), ground = At(540, bottom + 20);
+  EXPECT_GT(sky.b, sky.r + 20);
+  EXPECT_GT(ground.g, ground.b);
+  // 1.9 m at 3 m: about 32 of the 60 degrees of view, some 1280 pixels.
+  EXPECT_NEAR(bottom - top, 1280, 80);
+}
+
 TEST_F(RendererTest, ContentWithoutPictureShowsALabelledPlaceholder) {
   panel->SetActive(false);
   GameObject* thing = scene.CreateObject("Kaotatud võti");

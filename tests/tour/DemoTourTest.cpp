@@ -95,9 +95,12 @@ TEST_F(DemoTour, HudAndEndScreenAreWired) {
                                      &ui->_needle,
                                      &ui->_distanceText};
   for (const Ref<GameObject>* p : panels) EXPECT_TRUE(p->get() != nullptr);
-  for (const Ref<GameObject>* p : {&ui->_locationInfo, &ui->_nextLocationButton, &ui->_nextLocationNavigation}) {
+  for (const Ref<GameObject>* p : {&ui->_locationInfo, &ui->_nextLocationButton}) {
     EXPECT_TRUE((*p)->IsDescendantOf(ui->_location.get()));
   }
+  // The next station's panel belongs to the walk: it goes with the compass on arrival, so it is
+  // never up in a conversation or around the end screen.
+  EXPECT_TRUE(ui->_nextLocationNavigation->IsDescendantOf(ui->_compass.get()));
   auto* nav = scene.FindWithTag("GameController")->GetComponent<LocationNavigationHandler>();
   ASSERT_TRUE(nav->_compass.get() != nullptr);
   EXPECT_NE(nav->_compass->GetComponent<CompassBehaviour>(), nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TourScene.h"
 
 namespace rada {
@@ -229,6 +231,47 @@ TEST_F(EventsFixture, RestartReArmsTheScanAndResetsKoolimajaAgain) {
   t.events->HandleARMarkerScan();  // accepted again: the dispatch resets the timer once more
   EXPECT_EQ(t.timer->_penalty, 0);
   EXPECT_TRUE(t.planeSpawner->enabled());
+}
+
+// Kirikuaed's content is made directly, without an anchor; it still goes with a skip, a restart
+// or the next step, as placed content does.
+TEST_F(EventsFixture, ContentMadeDirectlyGoesWithSkipRestartAndTheNextStep) {
+  struct Case {
+    const char* leave;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"skip", [&] { t.events->SkipLocation(); }},
+      {"restart", [&] { t.events->ResetLocation(); }},
+      {"next step", [&] { t.nav->NavigateToNextDestination(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leave);
+    t.events->_lastImageDetectionLocation = -1;
+    t.ArriveAt(7);
+    t.events->HandleARMarkerScan();
+    t.Tick();
+    ASSERT_EQ(InstancesOf(LocationSelection::Kirikuaed), 1u);
+    c.call();
+    t.Tick();
+    EXPECT_EQ(InstancesOf(LocationSelection::Kirikuaed), 0u);
+  }
+}
+
+// A skip during Toots's thoughts (the next station is already current) leaves what is placed to
+// the monologue, which ends it; the plane spawner goes on placing his figure.
+TEST_F(EventsFixture, ASkipWhileTootsThinksLeavesThePlacedContent) {
+  t.ArriveAt(7);
+  t.events->HandleARMarkerScan();
+  t.Tick();
+  t.planeSpawner->_arObject = t.events->_locationMap[0].arObject;
+  t.planeSpawner->SetEnabled(true);
+  t.monologue->SetEnabled(true);
+  t.events->SkipLocation();
+  EXPECT_TRUE(t.planeSpawner->enabled());
+  EXPECT_EQ(t.timer->_penalty, 10);
+  t.Tick();
+  EXPECT_EQ(InstancesOf(LocationSelection::Kirikuaed), 1u);
 }
 
 TEST_F(EventsFixture, WalkingSwitchesPlaneAndMarkerDetectionOff) {

@@ -13,6 +13,7 @@
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
@@ -121,7 +122,12 @@ class LookStep final : public ScenarioStep {
       return true;
     }
     SimARService& ar = s.device().ar;
-    const Vec3 toward = target->transform().position() - ar.cameraPosition();
+    // A player looks at a figure, not at its feet: aim at the middle of its picture.
+    Vec3 aim = target->transform().position();
+    if (const ContentSprite* figure = target->GetComponent<ContentSprite>(); figure != nullptr && figure->height > 0) {
+      aim.y += figure->height * 0.5f;
+    }
+    const Vec3 toward = aim - ar.cameraPosition();
     if (glm::length(toward) < 1e-4f) return true;  // the camera stands on it: nothing to turn to
     ar.SetCameraPose(ar.cameraPosition(), LookRotation(toward));
     return true;
