@@ -32,7 +32,9 @@ class AssetDecoder {
   // A PNG or JPEG file into RGBA8 pixels; false with the reason in `error` (ImageDecoder::Decode
   // gives the words), `out` unchanged.
   virtual bool DecodePicture(std::span<const uint8_t> bytes, Sprite& out, std::string& error) const = 0;
-  // A sound file's length in seconds, as SoundFile::ReadLength gives it, limits included.
+  // A sound file's length in seconds, as SoundFile::ReadLength gives it, limits included: an
+  // implementation opens the file with OpenInputFile (the asset size limit, regular files only)
+  // and refuses more than SoundFile::kMaxSeconds before decoding where the header tells.
   virtual bool ReadSoundLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
                                SoundFault& fault) const = 0;
 
