@@ -143,6 +143,7 @@ class SceneLoadPass {
   };
 
   void LoadAsset(const Value& a, const std::filesystem::path& dir);
+  void ProvePictures();
   void CreateObjectTree(const Value& o, GameObject* parent, bool isTemplate);
   void ApplyFields(GameObject& object, Component& component, const Value& fields);
   // Asks the component whether it can run with its designer values; fails at the faulty field
@@ -155,6 +156,8 @@ class SceneLoadPass {
   std::set<std::string> includedPaths_;
   std::vector<Pending> pending_;
   std::vector<Made> made_;
+  // Raw files read by this pass, to be proven as pictures, with their cache keys.
+  std::vector<std::pair<std::shared_ptr<TextAsset>, std::string>> unproven_;
 };
 
 namespace {
@@ -705,26 +708,21 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       if (kind == "sprite") {
         auto sprite = std::make_shared<Sprite>();
         std::string error;
-        if (!loader_.decoder_.DecodePicture(bytes, *sprite, error)) {
-          FailAt(a.Get("file").position(), about, "cannot decode " + Quoted(path.string()) + ": " + error);
-        }
+        const bool decoded = loader_.decoder_.DecodePicture(bytes, *sprite, error);
+        loader_.pictureVerdicts_[path.string()] = error;
+        if (!decoded) FailAt(a.Get("file").position(), about, "cannot decode " + Quoted(path.string()) + ": " + error);
         sprite->path = path.string();
         asset = sprite;
+        loader_.fileCache_[cacheKey] = asset;
       } else {
         auto text = std::make_shared<TextAsset>();
-        // Proven here for the AR service's reference pictures, so that `rada check` and a run
-        // refuse a broken one alike, at load. Only pictures are decoded; the pixels go.
-        if (ImageDecoder::IsPng(bytes) || ImageDecoder::IsJpeg(bytes)) {
-          Sprite picture;
-          loader_.decoder_.DecodePicture(bytes, picture, text->pictureError);
-        } else {
-          text->pictureError = "not a PNG or JPEG file";
-        }
         text->bytes = std::move(bytes);
         text->path = path.string();
         asset = text;
+        // Proven once every document is read (a sprite of the same file may yet come), and
+        // cached only then.
+        unproven_.push_back({text, cacheKey});
       }
-      loader_.fileCache_[cacheKey] = asset;
     }
   } else if (kind == "audio") {
     noKey({"wrapMode"});
@@ -887,7 +885,28 @@ void SceneLoadPass::ApplyFields(GameObject& object, Component& component, const 
   applier.Finish();
 }
 
+void SceneLoadPass::ProvePictures() {
+  // Raw files are proven as pictures for the AR service's reference pictures, so that `rada
+  // check` and a run refuse a broken one alike, at load. A file already decoded as a sprite is
+  // not decoded again; the pixels of the others go.
+  for (const auto& [text, cacheKey] : unproven_) {
+    auto known = loader_.pictureVerdicts_.find(text->path);
+    if (known != loader_.pictureVerdicts_.end()) {
+      text->pictureError = known->second;
+    } else if (ImageDecoder::IsPng(text->bytes) || ImageDecoder::IsJpeg(text->bytes)) {
+      Sprite picture;
+      loader_.decoder_.DecodePicture(text->bytes, picture, text->pictureError);
+      loader_.pictureVerdicts_[text->path] = text->pictureError;
+    } else {
+      text->pictureError = "not a PNG or JPEG file";
+    }
+    loader_.fileCache_[cacheKey] = text;
+  }
+  unproven_.clear();
+}
+
 void SceneLoadPass::ApplyPending() {
+  ProvePictures();
   for (const Pending& p : pending_) ApplyFields(*p.object, *p.component, *p.fields);
   pending_.clear();
   for (const Made& m : made_) CheckSceneData(*m.object, *m.component, *m.declaration);

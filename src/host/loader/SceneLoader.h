@@ -63,6 +63,9 @@ class SceneLoader {
   const AssetDecoder& decoder_;
   SoundCheck soundCheck_ = SoundCheck::Ends;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> fileCache_;
+  // Whether each picture file decoded, by path: empty, or why not. A raw file that a sprite
+  // also names is decoded once.
+  std::map<std::string, std::string, std::less<>> pictureVerdicts_;
   // The assets of the last load by "kind:name"; overrides name them too.
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> assets_;
 };
