@@ -1,9 +1,10 @@
 // Drawing one full frame of the phone's screen (1080 x 2340) on one core: the camera view and
-// the HUD of the demo tour, as the scenario leaves them at a few moments of the demo walk, and
-// the demo walk written as pictures (`rada play --frames DIR --every 10`) against the walk that
-// draws nothing.
+// the HUD of the demo tour, as the scenario leaves them at a few moments of the demo walk; the
+// demo walk written as pictures (`rada play --frames DIR --every 10`, and `--every 1` for its first
+// 300 s) against the walk that draws nothing; and one picture's cost on the game's thread.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,11 +12,14 @@
 
 #include "BenchFolder.h"
 #include "host/cli/FrameRecorder.h"
+#include "host/cli/FrameWriter.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/WholeFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
+#include "render/PngEncoder.h"
 #include "render/Renderer.h"
 #include "tour/Registration.h"
 
@@ -68,11 +72,13 @@ void BM_DrawFrameHeldPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrameHeldPicture)->Unit(benchmark::kMillisecond);
 
-// The whole demo walk, written as pictures every `every` seconds (0: no pictures at all).
+// The demo walk, written as pictures every `every` seconds (0: no pictures at all), up to
+// `limit` seconds of simulated time (the whole walk takes about 2,200).
 void BM_DemoWalkFrames(benchmark::State& state) {
   RegisterAllComponents();
   RegisterAllSteps();
   const double every = static_cast<double>(state.range(0));
+  const double limit = static_cast<double>(state.range(1));
   size_t pictures = 0;
   double simulated = 0;
   for (auto _ : state) {
@@ -80,6 +86,7 @@ void BM_DemoWalkFrames(benchmark::State& state) {
     RunOptions options;
     options.scene = kVillage;
     options.dataDirectory = data.path() / "data";
+    options.maxTime = limit;
     Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
     ScenarioRunner runner(options, ComponentRegistry::Global());
     std::optional<FrameRecorder> frames;
@@ -97,7 +104,50 @@ void BM_DemoWalkFrames(benchmark::State& state) {
   state.counters["pictures"] = static_cast<double>(pictures);
   state.counters["simulated_s"] = simulated;
 }
-BENCHMARK(BM_DemoWalkFrames)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DemoWalkFrames)
+    ->Args({0, 86400})
+    ->Args({10, 86400})
+    ->Args({0, 300})
+    ->Args({1, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// One frame written as a picture, as the game's thread pays for it: 0 encodes and writes it
+// there (read-back, PNG, file), 1 hands the frame buffer's rows to the frame writer's threads.
+// Batches of 32 pictures, the writer waited for at the end of each, so 1 shows the throughput of
+// a run that makes pictures faster than they are written.
+void BM_FramePicture(benchmark::State& state) {
+  Scene scene;
+  scene.FinishLoading();
+  Renderer renderer;
+  renderer.Render(scene, CameraView{});
+  bench::BenchFolder folder("rada-bench-picture");
+  constexpr int kBatch = 32;
+  const bool queued = state.range(0) == 1;
+  std::optional<FrameWriter> writer;
+  if (queued) writer.emplace();
+  PngEncoder encoder(2);
+  RgbaImage image;
+  std::vector<uint8_t> png;
+  std::string error;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      const fs::path path = folder.path() / ("frame-" + std::to_string(i) + ".png");
+      if (queued) {
+        writer->Push(renderer.LastFrameRows(), path);
+        continue;
+      }
+      renderer.ReadFrame(image);
+      encoder.Encode(image.pixels.data(), image.width, image.height, png, error);
+      WriteWholeFile(path.string(), BytesOf(png), WholeFileOptions{.replace = true, .syncFolder = false});
+    }
+    if (writer) writer->Finish();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetLabel(queued ? fmt::format("queued, {} writer threads", FrameWriter::DefaultThreads())
+                        : "on the game's thread");
+}
+BENCHMARK(BM_FramePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace rada

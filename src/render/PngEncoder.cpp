@@ -22,34 +22,41 @@ void PutU32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v);
 }
 
-// Filters one row of RGBA source pixels into out (the filter byte first), keeping `Channels` of
-// each pixel's four bytes (3 drops alpha).
-template <int Channels>
+// Where channel c (red, green, blue, alpha) of a source pixel lies: RGBA as it is; BGRA (Cairo's
+// ARGB32 in little-endian memory) with red and blue swapped.
+template <bool Bgra>
+constexpr int Src(int c) {
+  return Bgra && c != 3 ? 2 - c : c;
+}
+
+// Filters one row of source pixels (4 bytes each) into out (the filter byte first), keeping
+// `Channels` of each pixel's four (3 drops alpha).
+template <int Channels, bool Bgra>
 void FilterRow(Filter f, const uint8_t* row, const uint8_t* prev, int width, uint8_t* out) {
   *out++ = f;
   switch (f) {
     case kNone:
       for (int x = 0; x < width; ++x) {
-        for (int c = 0; c < Channels; ++c) out[x * Channels + c] = row[x * 4 + c];
+        for (int c = 0; c < Channels; ++c) out[x * Channels + c] = row[x * 4 + Src<Bgra>(c)];
       }
       return;
     case kSub:
-      for (int c = 0; c < Channels; ++c) out[c] = row[c];
+      for (int c = 0; c < Channels; ++c) out[c] = row[Src<Bgra>(c)];
       for (int x = 1; x < width; ++x) {
         for (int c = 0; c < Channels; ++c) {
-          out[x * Channels + c] = static_cast<uint8_t>(row[x * 4 + c] - row[(x - 1) * 4 + c]);
+          out[x * Channels + c] = static_cast<uint8_t>(row[x * 4 + Src<Bgra>(c)] - row[(x - 1) * 4 + Src<Bgra>(c)]);
         }
       }
       return;
     case kUp:
       if (prev == nullptr) {
-        FilterRow<Channels>(kNone, row, nullptr, width, out - 1);
+        FilterRow<Channels, Bgra>(kNone, row, nullptr, width, out - 1);
         out[-1] = kUp;  // up from the row above the picture, which counts as zeros
         return;
       }
       for (int x = 0; x < width; ++x) {
         for (int c = 0; c < Channels; ++c) {
-          out[x * Channels + c] = static_cast<uint8_t>(row[x * 4 + c] - prev[x * 4 + c]);
+          out[x * Channels + c] = static_cast<uint8_t>(row[x * 4 + Src<Bgra>(c)] - prev[x * 4 + Src<Bgra>(c)]);
         }
       }
       return;
@@ -117,7 +124,7 @@ bool StripOpaque(const uint8_t* rgba, size_t count) {
   return bytes[3] == 0xFF;
 }
 
-template <int Channels>
+template <int Channels, bool Bgra>
 void FilterStrip(const uint8_t* rgba, int width, int firstRow, int rows, std::vector<uint8_t>& out) {
   const size_t stride = static_cast<size_t>(width) * 4;
   const size_t line = 1 + static_cast<size_t>(width) * Channels;
@@ -130,7 +137,7 @@ void FilterStrip(const uint8_t* rgba, int width, int firstRow, int rows, std::ve
     const uint8_t* row = rgba + stride * static_cast<size_t>(y);
     const uint8_t* prev = y > 0 ? row - stride : nullptr;
     for (int f = 0; f < 3; ++f) {
-      FilterRow<Channels>(static_cast<Filter>(f), row, prev, width, probe);
+      FilterRow<Channels, Bgra>(static_cast<Filter>(f), row, prev, width, probe);
       cost[f] += Cost(probe + 1, line - 1);
     }
   }
@@ -140,14 +147,17 @@ void FilterStrip(const uint8_t* rgba, int width, int firstRow, int rows, std::ve
   for (int r = 0; r < rows; ++r) {
     const int y = firstRow + r;
     const uint8_t* row = rgba + stride * static_cast<size_t>(y);
-    FilterRow<Channels>(best, row, y > 0 ? row - stride : nullptr, width, out.data() + line * static_cast<size_t>(r));
+    FilterRow<Channels, Bgra>(best, row, y > 0 ? row - stride : nullptr, width,
+                              out.data() + line * static_cast<size_t>(r));
   }
 }
 
 }  // namespace
 
-bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error) {
+bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+                        PixelOrder order) {
   out.clear();
+  const bool bgra = order == PixelOrder::kBgraOpaque;
   if (width <= 0 || height <= 0) {
     error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
     return false;
@@ -176,10 +186,16 @@ bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<
     agree.arrive_and_wait();
     bool opaque = true;
     for (int i = 0; i < stripCount; ++i) opaque = opaque && strips_[static_cast<size_t>(i)]->opaque;
-    if (opaque) {
-      FilterStrip<3>(rgba, width, s.firstRow, s.rows, s.filtered);
+    if (opaque && bgra) {
+      FilterStrip<3, true>(rgba, width, s.firstRow, s.rows, s.filtered);
+    } else if (opaque) {
+      FilterStrip<3, false>(rgba, width, s.firstRow, s.rows, s.filtered);
+    } else if (bgra) {
+      // Premultiplied colours of see-through pixels would need dividing first: not this path's job.
+      s.ok = false;
+      return;
     } else {
-      FilterStrip<4>(rgba, width, s.firstRow, s.rows, s.filtered);
+      FilterStrip<4, false>(rgba, width, s.firstRow, s.rows, s.filtered);
     }
     s.rawSize = s.filtered.size();
     s.adler = isal_adler32(1, s.filtered.data(), s.rawSize);
@@ -230,6 +246,13 @@ bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<
   work(0);
   for (std::thread& t : pool) t.join();
 
+  if (bgra) {
+    for (int i = 0; i < stripCount; ++i) {
+      if (strips_[static_cast<size_t>(i)]->opaque) continue;
+      error = "the BGRA picture has pixels that are not opaque";
+      return false;
+    }
+  }
   uint32_t adler = strips_[0]->adler;
   for (int i = 0; i < stripCount; ++i) {
     const Strip& s = *strips_[static_cast<size_t>(i)];

@@ -23,9 +23,16 @@ class PngEncoder {
   PngEncoder& operator=(const PngEncoder&) = delete;
   ~PngEncoder();
 
-  // Encodes width x height RGBA8 pixels (row 0 at the top, no padding) as a PNG file's bytes in
-  // out. False with a reason in error when the size is not positive or too large for PNG.
-  bool Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error);
+  // How the four bytes of a source pixel are ordered. kBgraOpaque: blue, green, red, alpha with
+  // every alpha 255, as the renderer's frame buffer holds an opaque frame (Cairo's ARGB32 on a
+  // little-endian machine), so the encoder reads the buffer's rows without a conversion first.
+  enum class PixelOrder { kRgba, kBgraOpaque };
+
+  // Encodes width x height pixels (4 bytes each, row 0 at the top, no padding) as a PNG file's
+  // bytes in out. False with a reason in error when the size is not positive or too large for
+  // PNG, or a kBgraOpaque picture has a pixel that is not opaque.
+  bool Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+              PixelOrder order = PixelOrder::kRgba);
 
   int threads() const { return threads_; }
 

@@ -59,32 +59,50 @@ bool Renderer::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& er
   const int top = height_ - (rect.y + rect.height);
   for (int r = 0; r < rect.height; ++r) {
     const auto* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + r) * stride) + rect.x;
-    uint8_t* dst = out.pixels.data() + static_cast<size_t>(r) * rect.width * 4;
-    uint32_t all = 0xFFFFFFFFu;
-    for (int x = 0; x < rect.width; ++x) all &= src[x];
-    if ((all >> 24) == 0xFF) {
-      // An opaque row (the camera view lies under everything): only red and blue swap places.
-      for (int x = 0; x < rect.width; ++x) {
-        const uint32_t p = src[x];
-        const uint32_t rgba = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        std::memcpy(dst + static_cast<size_t>(x) * 4, &rgba, 4);
-      }
-      continue;
-    }
-    for (int x = 0; x < rect.width; ++x) {
-      const uint32_t p = src[x];
-      const uint32_t a = p >> 24;
-      uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
-      if (a != 255 && a != 0) {
-        red = red * 255 / a, green = green * 255 / a, blue = blue * 255 / a;
-      }
-      dst[x * 4 + 0] = static_cast<uint8_t>(red);
-      dst[x * 4 + 1] = static_cast<uint8_t>(green);
-      dst[x * 4 + 2] = static_cast<uint8_t>(blue);
-      dst[x * 4 + 3] = static_cast<uint8_t>(a);
-    }
+    ConvertRow(src, rect.width, out.pixels.data() + static_cast<size_t>(r) * rect.width * 4);
   }
   return true;
+}
+
+void Renderer::ConvertRow(const uint32_t* src, int width, uint8_t* dst) {
+  uint32_t all = 0xFFFFFFFFu;
+  for (int x = 0; x < width; ++x) all &= src[x];
+  if ((all >> 24) == 0xFF) {
+    // An opaque row (the camera view lies under everything): only red and blue swap places.
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = src[x];
+      const uint32_t rgba = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      std::memcpy(dst + static_cast<size_t>(x) * 4, &rgba, 4);
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const uint32_t p = src[x];
+    const uint32_t a = p >> 24;
+    uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+    if (a != 255 && a != 0) {
+      red = red * 255 / a, green = green * 255 / a, blue = blue * 255 / a;
+    }
+    dst[x * 4 + 0] = static_cast<uint8_t>(red);
+    dst[x * 4 + 1] = static_cast<uint8_t>(green);
+    dst[x * 4 + 2] = static_cast<uint8_t>(blue);
+    dst[x * 4 + 3] = static_cast<uint8_t>(a);
+  }
+}
+
+Renderer::FrameRows Renderer::LastFrameRows() const {
+  if (!rendered_) return FrameRows{};
+  return FrameRows{cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), width_, height_};
+}
+
+void Renderer::ToRgba(const FrameRows& rows, RgbaImage& out) {
+  out.width = rows.width;
+  out.height = rows.height;
+  out.pixels.resize(static_cast<size_t>(rows.width) * static_cast<size_t>(rows.height) * 4);
+  for (int r = 0; r < rows.height; ++r) {
+    ConvertRow(reinterpret_cast<const uint32_t*>(rows.data + static_cast<size_t>(r) * rows.stride), rows.width,
+               out.pixels.data() + static_cast<size_t>(r) * rows.width * 4);
+  }
 }
 
 void Renderer::ReadFrame(RgbaImage& out) const {

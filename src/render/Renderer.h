@@ -46,7 +46,22 @@ class Renderer {
   // The whole last frame as RGBA.
   void ReadFrame(RgbaImage& out) const;
 
+  // The last frame as the frame buffer holds it: Cairo's ARGB32 (premultiplied, native byte
+  // order), `height` rows of `stride` bytes from the top. Valid until the next Render; null data
+  // when nothing has been drawn. A writer copies these rows and converts them on its own thread.
+  struct FrameRows {
+    const uint8_t* data = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+  };
+  FrameRows LastFrameRows() const;
+  // Converts such rows to RGBA, as ReadFrame does.
+  static void ToRgba(const FrameRows& rows, RgbaImage& out);
+
  private:
+  static void ConvertRow(const uint32_t* src, int width, uint8_t* dst);
+
   int width_;
   int height_;
   cairo_surface_t* surface_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "SearchScene.h"
 
 namespace rada::activitytest {
@@ -120,32 +124,51 @@ TEST(Screenshot, FileNameFollowsTheCulturesDateAndTime) {
 }
 
 TEST(Screenshot, AFailedSaveKeepsTheActivityOpenAndTheRetrySucceeds) {
-  SearchScene s;
-  s.Start();
-  SearchItemEnvironment* search = s.AddSearch(Variant::Picture, 0);
-  ASSERT_TRUE(s.TickUntil([&] { return search->_state == GameState::BeforePicture; }));
-  s.Tick();
-  // The gallery's folder cannot be made: a file stands in its place.
-  std::ofstream(s.gallery.root()) << "not a folder";
-  const bool tutorialShown = s.Shown(s.ui->_tutorialText);
-  s.PressShutter();
-  s.Tick(3);
-  const std::vector<std::string> warnings = s.Warnings();
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].rfind("Photo not saved: cannot make the album folder", 0), 0u) << warnings[0];
-  EXPECT_EQ(s.CountStartingWith("Saved "), 0);
-  EXPECT_EQ(search->_state, GameState::BeforePicture);
-  EXPECT_TRUE(search->enabled());
-  EXPECT_TRUE(s.Shown(s.ui->_cameraShutterButton));
-  EXPECT_TRUE(s.Shown(s.ui->_helpButton));
-  EXPECT_EQ(s.Shown(s.ui->_tutorialText), tutorialShown);
-  EXPECT_EQ(s.Count("Activity ended at Kirikuaed"), 0);
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& gallery)> block;  // makes the save fail
+    std::string warning;                                 // how the warning starts
+  };
+  const Case cases[] = {
+      {"a file in the gallery folder's place",
+       [](const fs::path& gallery) { std::ofstream(gallery) << "not a folder"; },
+       "Photo not saved: cannot make the album folder"},
+      {"an album folder that is a link out of the data folder",
+       [](const fs::path& gallery) {
+         fs::create_directories(gallery);
+         fs::create_directory_symlink(gallery.parent_path().parent_path(), gallery / "Toots");
+       },
+       "Photo not saved: the folder "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchScene s;
+    s.Start();
+    SearchItemEnvironment* search = s.AddSearch(Variant::Picture, 0);
+    ASSERT_TRUE(s.TickUntil([&] { return search->_state == GameState::BeforePicture; }));
+    s.Tick();
+    c.block(s.gallery.root());
+    const bool tutorialShown = s.Shown(s.ui->_tutorialText);
+    s.PressShutter();
+    s.Tick(3);
+    const std::vector<std::string> warnings = s.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+    EXPECT_EQ(s.CountStartingWith("Saved "), 0);
+    EXPECT_EQ(search->_state, GameState::BeforePicture);
+    EXPECT_TRUE(search->enabled());
+    EXPECT_TRUE(s.Shown(s.ui->_cameraShutterButton));
+    EXPECT_TRUE(s.Shown(s.ui->_helpButton));
+    EXPECT_EQ(s.Shown(s.ui->_tutorialText), tutorialShown);
+    EXPECT_EQ(s.Count("Activity ended at Kirikuaed"), 0);
 
-  std::filesystem::remove(s.gallery.root());
-  s.PressShutter();
-  s.Tick(3);
-  EXPECT_EQ(s.gallery.Photos("Toots").size(), 1u);
-  EXPECT_EQ(s.Count("Activity ended at Kirikuaed"), 1);
+    fs::remove(fs::is_symlink(s.gallery.root() / "Toots") ? s.gallery.root() / "Toots" : s.gallery.root());
+    s.PressShutter();
+    s.Tick(3);
+    EXPECT_EQ(s.gallery.Photos("Toots").size(), 1u);
+    EXPECT_EQ(s.Count("Activity ended at Kirikuaed"), 1);
+  }
 }
 
 TEST(SearchItem, ClickPicksUpOnANewFirstTouchThatHitsAnyCollider) {

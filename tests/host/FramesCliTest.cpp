@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -22,17 +24,30 @@ const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 struct FramesCliTest : ::testing::Test {
   fs::path dir = test::MakeTempFolder("rada-frames-");
   std::string err;
+  std::string out;
 
   ~FramesCliTest() override { fs::remove_all(dir); }
 
-  int Rada(const std::string& args) {
-    const std::string cmd = std::string(RADA_BINARY) + " " + args + " >/dev/null 2>" + (dir / "err.txt").string();
+  // `prefix` goes before the program in a shell command line ("ulimit -f 100; exec").
+  int Rada(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = prefix + " " + std::string(RADA_BINARY) + " " + args + " >" + (dir / "out.txt").string() +
+                            " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
-    std::ifstream in(dir / "err.txt");
-    std::ostringstream s;
-    s << in.rdbuf();
-    err = s.str();
+    err = test::Read(dir / "err.txt");
+    out = test::Read(dir / "out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The PNG files in a folder, and whether every one reads as a whole picture.
+  static std::pair<size_t, bool> Pictures(const fs::path& folder) {
+    size_t n = 0;
+    bool whole = true;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (e.path().extension() != ".png") continue;
+      ++n;
+      whole = whole && PictureSize(e.path()) == std::pair{1080, 2340};
+    }
+    return {n, whole};
   }
 
   // The picture's size as libpng reads it; 0 x 0 when it does not read.
@@ -57,6 +72,49 @@ TEST_F(FramesCliTest, DemoWalkWritesNumberedFramesAndOneForEachEvent) {
         "content-4-Kirikuaed.png", "arrival-11-Õpetaja_Lauri_tuba.png", "end-screen.png"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(PictureSize(frames / name), (std::pair{1080, 2340}));
+  }
+}
+
+TEST_F(FramesCliTest, AnEarlierRunsFramesGoAndALinkIsNotWrittenThrough) {
+  const fs::path frames = dir / "frames";
+  fs::create_directories(frames);
+  for (const char* old : {"frame-0999.png", "content-3-Vana.png", "photo-7.png", "end-screen.png.tmp"}) {
+    std::ofstream(frames / old) << "an earlier run's";
+  }
+  std::ofstream(frames / "notes.txt") << "the user's";
+  std::ofstream(dir / "victim.txt") << "precious";
+  fs::create_symlink(dir / "victim.txt", frames / "frame-0001.png");
+  ASSERT_EQ(Rada("play --data-dir " + (dir / "data").string() + " --frames " + frames.string() + " --every 100"), 0)
+      << err;
+  EXPECT_NE(out.find("Removed 5 pictures an earlier run left in " + frames.string() + "\n"), std::string::npos) << out;
+  EXPECT_EQ(test::Read(dir / "victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(frames / "frame-0001.png"));
+  EXPECT_EQ(test::Read(frames / "notes.txt"), "the user's");
+  for (const char* gone : {"frame-0999.png", "content-3-Vana.png", "photo-7.png", "end-screen.png.tmp"}) {
+    EXPECT_FALSE(fs::exists(frames / gone)) << gone;
+  }
+  // Kirikuaed places content twice: two pictures, the second under a name of its own.
+  EXPECT_EQ(PictureSize(frames / "content-4-Kirikuaed.png"), (std::pair{1080, 2340}));
+  EXPECT_EQ(PictureSize(frames / "content-4-Kirikuaed-2.png"), (std::pair{1080, 2340}));
+  // "Wrote N pictures" counts the files there are, every one whole.
+  const auto [count, whole] = Pictures(frames);
+  EXPECT_TRUE(whole);
+  EXPECT_NE(out.find("Wrote " + std::to_string(count) + " pictures into " + frames.string() + "\n"), std::string::npos)
+      << out;
+}
+
+TEST_F(FramesCliTest, AFrameThatCannotBeWrittenSaysWhyAndLeavesNoTornFile) {
+  const fs::path frames = dir / "frames";
+  // A file size limit of 512 KiB: a frame (about 1 MB) fails midway, as on a full disk.
+  ASSERT_EQ(Rada("play --quiet --data-dir " + (dir / "data").string() + " --frames " + frames.string(),
+                 "trap '' XFSZ; ulimit -f 1024; exec"),
+            2)
+      << err;
+  // Two encoder threads: whichever frame of the start failed first is named.
+  EXPECT_TRUE(std::regex_search(err, std::regex("cannot write " + frames.string() + "/[^:]+\\.png: File too large")))
+      << err;
+  for (const auto& e : fs::directory_iterator(frames)) {
+    EXPECT_EQ(PictureSize(e.path()), (std::pair{1080, 2340})) << e.path() << ": a torn or temporary file";
   }
 }
 

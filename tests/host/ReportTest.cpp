@@ -9,11 +9,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/report/RunRecorder.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Gallery.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "support/Files.h"
 #include "support/TempFolder.h"
@@ -77,6 +79,51 @@ TEST_F(ReportTest, OpensInABrowserWithTheRouteAndTheTrack) {
   ASSERT_TRUE(std::regex_search(page, m, std::regex("id=\"log-count\">(\\d+) of (\\d+) lines")));
   EXPECT_EQ(m[1], m[2]);
   EXPECT_GT(std::stoi(m[2]), 100);
+  // The run's two photos are decoded and shown, and the tour's map lies under the track.
+  ASSERT_TRUE(std::regex_search(page, m, std::regex("data-photos-shown=\"(\\d+)\"")));
+  EXPECT_EQ(m[1], "2");
+  ASSERT_TRUE(std::regex_search(page, m, std::regex("data-map-picture-width=\"(\\d+)\"")));
+  EXPECT_GT(std::stoi(m[1]), 300);
+}
+
+TEST_F(ReportTest, PhotosAreThumbnailsLinkedToTheGalleryAndEachPictureToItsStation) {
+  const std::string html = Read(dir / "r.html");
+  // Small: two JPEG thumbnails and the map, not two 2 MB PNGs.
+  EXPECT_LT(html.size(), 600u * 1024u);
+  const std::regex photo(
+      "<figure id=\"photo-(\\d)\"><a href=\"file://([^\"]+)\"><img alt=\"Toots/([^\"]+)\" "
+      "src=\"data:image/jpeg;base64,/9j/[^\"]+\"></a><figcaption>[^<]*<br>(\\d+) ([^ <]+) at ");
+  int photos = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), photo); it != std::sregex_iterator(); ++it) {
+    const std::smatch& p = *it;
+    ++photos;
+    std::string path = p[2];
+    for (size_t at; (at = path.find("%3A")) != std::string::npos;) path.replace(at, 3, ":");
+    EXPECT_EQ(fs::path(path), fs::absolute(dir / "data" / "gallery" / "Toots" / std::string(p[3])));
+    EXPECT_TRUE(fs::exists(path)) << path;
+    // The station's row links to the photo.
+    EXPECT_NE(html.find("<a class=\"photo-link\" href=\"#photo-" + std::string(p[1]) + "\">"), std::string::npos);
+  }
+  EXPECT_EQ(photos, 2);
+  EXPECT_NE(html.find("<image id=\"map-image\""), std::string::npos);
+  // A leg per station reached after the start, with its distance and speed.
+  const std::regex leg(
+      "<tr class=\"leg-row\" data-name=\"[^\"]+\"><td>(\\d+)</td>.*?data-metres=\"([0-9.]+)\".*?"
+      "<td class=\"speed\">([0-9.]+) m/s");
+  int legs = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), leg); it != std::sregex_iterator(); ++it) {
+    ++legs;
+    EXPECT_GT(std::stod((*it)[2]), 20) << (*it)[0];
+    EXPECT_NEAR(std::stod((*it)[3]), 1.4, 0.4) << "the autopilot walks at 1.2 to 1.6 m/s: " << (*it)[0];
+  }
+  EXPECT_EQ(legs, 10);
+  // Conversations word for word, each under its station; the aspects with their targets.
+  EXPECT_TRUE(std::regex_search(html, std::regex("<tr class=\"line\"><td>[0-9:]+</td><td>2 Koolimaja</td><td "
+                                                 "class=\"speaker\">Köster</td><td class=\"text\">[^<]+</td>")));
+  EXPECT_TRUE(std::regex_search(
+      html, std::regex("<li class=\"aspect\" data-name=\"NavigatingSlow\">NavigatingSlow: 50 of 50 points "
+                       "\\([0-9.]+ s\\); target: all at \\d+ s or less, none at \\d+ s or more</li>")));
+  EXPECT_NE(html.find("id=\"station-time-note\""), std::string::npos);
 }
 
 TEST_F(ReportTest, TheStationTableAgreesWithTheLog) {
@@ -99,7 +146,8 @@ TEST_F(ReportTest, TheStationTableAgreesWithTheLog) {
   const std::regex row(
       "<tr class=\"station-row\" data-name=\"([^\"]+)\"><td>(\\d+)</td><td class=\"name\">[^<]*</td><td "
       "class=\"arrival\" data-seconds=\"([-0-9.]+)\">[^<]*</td><td class=\"nearest\">([0-9]+) m</td><td "
-      "class=\"spent\" data-seconds=\"([-0-9.]+)\">[^<]*</td><td class=\"ended\">([^<]*)</td></tr>");
+      "class=\"spent\" data-seconds=\"([-0-9.]+)\">[^<]*</td><td class=\"ended\">([^<]*)</td><td "
+      "class=\"pictures\">.*?</td></tr>");
   int rows = 0;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator(); ++it) {
     const std::smatch& r = *it;
@@ -115,7 +163,7 @@ TEST_F(ReportTest, TheStationTableAgreesWithTheLog) {
   EXPECT_EQ(rows, 11);
   // The end screen's breakdown and the score are in the page.
   EXPECT_TRUE(std::regex_search(html, std::regex("<li>Sinus peitub \\d+% Tootsi!</li>")));
-  EXPECT_NE(html.find("<li>NavigatingSlow: 50 of 50 points ("), std::string::npos);
+  EXPECT_NE(html.find(">NavigatingSlow: 50 of 50 points ("), std::string::npos);
   EXPECT_NE(html.find("<li>Penalty for skipped stations: 0 points</li>"), std::string::npos);
 }
 
@@ -135,13 +183,9 @@ TEST(Report, AWalkThatNeverArrivesShowsHowNearItCame) {
   ScenarioRunner runner(options, ComponentRegistry::Global());
   RunRecorder recorder(runner);
   ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
-  // A photo in the gallery folder is embedded in the page.
-  fs::create_directories(data / "gallery" / "Palamuse");
-  fs::copy_file(kVillage / "pictures" / "toots.png", data / "gallery" / "Palamuse" / "foto.png");
   recorder.Finish("");
   const std::string html = recorder.Html();
   fs::remove_all(data);
-  EXPECT_NE(html.find("<img alt=\"foto.png\" src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
@@ -157,6 +201,56 @@ TEST(Report, AWalkThatNeverArrivesShowsHowNearItCame) {
   EXPECT_NE(html.find(">nearest " + std::to_string(nearest) + " m</text>"), std::string::npos);
   // Only the station walked to has one: the start point was reached, the later ones never headed for.
   EXPECT_EQ(html.find("<line class=\"nearest\""), html.rfind("<line class=\"nearest\""));
+}
+
+TEST(Report, EmbedsOnlyThePhotosTheRunTookAsWholePngFilesInTheGallery) {
+  RegisterAllSteps();
+  const fs::path dir = test::MakeTempFolder("rada-report-photos-");
+  const fs::path data = dir / "data";
+  RunOptions options;
+  options.scene = kVillage;
+  options.dataDirectory = data;
+  Scenario scenario = Scenario::Parse(R"({"steps": [{"wait": 1}]})", "short.json", kVillage);
+  ScenarioRunner runner(options, ComponentRegistry::Global());
+  RunRecorder recorder(runner);
+  ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
+  const std::string png = Read(kVillage / "pictures" / "toots.png");
+  const std::vector<uint8_t> bytes(png.begin(), png.end());
+  FileGallery& gallery = runner.device().gallery;
+  std::string saved, error;
+  for (const char* name : {"whole.png", "swapped.png", "text.png", "big.png"}) {
+    ASSERT_TRUE(gallery.SaveImage("Toots", name, bytes, saved, error)) << error;
+  }
+  const fs::path album = gallery.root() / "Toots";
+  std::ofstream(dir / "secret.txt") << "SECRET-PASSWORD";
+  fs::remove(album / "swapped.png");
+  fs::create_symlink(dir / "secret.txt", album / "swapped.png");
+  std::ofstream(album / "text.png", std::ios::trunc) << "SECRET-TEXT, not a picture";
+  fs::resize_file(album / "big.png", RunRecorder::kMaxPhotoBytes + 1);  // sparse
+  // A picture in the gallery from before the run, and one anywhere else in the data folder.
+  fs::copy_file(album / "whole.png", album / "earlier.png");
+  fs::copy_file(album / "whole.png", data / "b.png");
+  recorder.Finish("");
+  const std::string html = recorder.Html();
+  fs::remove_all(dir);
+
+  EXPECT_EQ(html.find("SECRET"), std::string::npos);
+  EXPECT_LT(html.size(), 400u * 1024u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(html, m, std::regex("<img alt=\"Toots/whole.png\" src=\"data:image/jpeg;base64,/9j/")));
+  EXPECT_EQ(html.find("earlier.png"), std::string::npos);
+  EXPECT_EQ(html.find("b.png"), std::string::npos);
+  const std::pair<std::string, std::string> notes[] = {
+      {"swapped.png", "not embedded: it is no longer a file in the gallery"},
+      {"text.png", "not embedded: not a PNG file"},
+      {"big.png", "not embedded: " + std::to_string(RunRecorder::kMaxPhotoBytes + 1) +
+                      " bytes, more than the 16 MiB a photo may have"},
+  };
+  for (const auto& [name, note] : notes) {
+    const size_t at = html.find("<figcaption>Toots/" + name + "<br>");
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_NE(html.substr(at, html.find("</figure>", at) - at).find(note), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,53 @@ TEST(Gallery, ATakenNameIsNeverOverwritten) {
   EXPECT_EQ(saved, "a_3.png");
   EXPECT_EQ(gallery.Photos("Toots"), (std::vector<std::string>{"a.png", "a_2.png", "a_3.png"}));
   EXPECT_EQ(std::filesystem::file_size(folder.path() / "gallery" / "Toots" / "a.png"), 1u);
+}
+
+TEST(Gallery, AFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* link;  // under the data folder
+  };
+  for (const Case c : {Case{"gallery"}, Case{"gallery/Toots"}}) {
+    SCOPED_TRACE(c.link);
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    const fs::path outside = folder.path() / "outside";
+    fs::create_directories((data / c.link).parent_path());
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, data / c.link);
+    FileGallery gallery(data);
+    std::string saved, error;
+    EXPECT_FALSE(gallery.SaveImage("Toots", "a.png", {1, 2, 3}, saved, error));
+    EXPECT_NE(error.find((data / c.link).string() + " is a link to " + outside.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_TRUE(gallery.saved().empty());
+    // Once the link is gone the same save goes through.
+    fs::remove(data / c.link);
+    ASSERT_TRUE(gallery.SaveImage("Toots", "a.png", {1, 2, 3}, saved, error)) << error;
+    EXPECT_EQ(gallery.saved(), std::vector<std::string>{"Toots/a.png"});
+  }
+}
+
+TEST(Gallery, APhotoIsWholeOrAbsentAndALinkAtItsNameIsLeftAlone) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  FileGallery gallery(folder.path());
+  const fs::path album = folder.path() / "gallery" / "Toots";
+  fs::create_directories(album);
+  // A write cut short left its temporary file: no photo.
+  std::ofstream(album / "old.png.tmp") << "half";
+  const fs::path victim = folder.path() / "victim.txt";
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, album / "a.png");
+  std::string saved, error;
+  ASSERT_TRUE(gallery.SaveImage("Toots", "a.png", {7, 7}, saved, error)) << error;
+  EXPECT_EQ(saved, "a_2.png");
+  EXPECT_EQ(fs::file_size(victim), 8u);
+  EXPECT_EQ(fs::file_size(album / "a_2.png"), 2u);
+  EXPECT_FALSE(fs::exists(album / "a_2.png.tmp"));
+  // Neither the link nor the leftover counts as a photo.
+  EXPECT_EQ(gallery.Photos("Toots"), std::vector<std::string>{"a_2.png"});
 }
 
 TEST(Clock, ReadsAndAdvancesTheLocalDateAndTime) {

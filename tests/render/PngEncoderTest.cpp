@@ -154,6 +154,25 @@ TEST(PngEncoder, ReusedEncoderWritesEachPictureWhole) {
   }
 }
 
+TEST(PngEncoder, ReadsOpaqueBgraPixelsAsTheFrameBufferHoldsThem) {
+  const int w = 1081, h = 301;
+  const std::vector<uint8_t> rgba = MakePicture(Kind::CameraLike, w, h);
+  std::vector<uint8_t> bgra = rgba;
+  for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+  PngEncoder encoder(3);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(encoder.Encode(bgra.data(), w, h, file, error, PngEncoder::PixelOrder::kBgraOpaque)) << error;
+  EXPECT_EQ(ColourType(file), 2);
+  int dw = 0, dh = 0;
+  EXPECT_EQ(DecodeSpng(file, dw, dh), rgba);
+  EXPECT_EQ(DecodeLibpng(file, dw, dh), rgba);
+  // A see-through pixel in the last strip: refused, not written with premultiplied colours.
+  bgra[bgra.size() - 1] = 128;
+  EXPECT_FALSE(encoder.Encode(bgra.data(), w, h, file, error, PngEncoder::PixelOrder::kBgraOpaque));
+  EXPECT_EQ(error, "the BGRA picture has pixels that are not opaque");
+}
+
 TEST(PngEncoder, RefusesEmptyPictures) {
   PngEncoder encoder(2);
   std::vector<uint8_t> file{1, 2, 3};

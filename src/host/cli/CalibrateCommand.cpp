@@ -14,6 +14,8 @@
 #include "host/cli/Cli.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Storage.h"
+#include "platform/device/WholeFile.h"
 #include "tour/Registration.h"
 
 namespace rada {
@@ -113,10 +115,10 @@ int RunCalibrate(const CalibrateArgs& args) {
     }
     std::cout << result.Table();
     if (!args.json.empty()) {
-      std::ofstream out(args.json, std::ios::binary | std::ios::trunc);
-      out << result.Json();
-      if (!out) {
-        std::cerr << args.json << ": cannot write the calibration file\n";
+      try {
+        WriteWholeFile(args.json, result.Json(), WholeFileOptions{.replace = true, .syncFolder = false});
+      } catch (const StorageError& e) {
+        std::cerr << "rada: cannot write the calibration file: " << e.what() << '\n';
         return 2;
       }
     }

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
+#include <regex>
 
+#include "host/cli/FrameWriter.h"
 #include "host/loader/FieldReader.h"
 #include "host/loader/Json.h"
 #include "host/scenario/EndScreenReport.h"
@@ -50,6 +51,14 @@ bool AtStation(ScenarioRunner& runner) {
   return at && *at == "true";
 }
 
+// The names this recorder gives its files, "-2", "-3", ... for a repeat, and their temporary
+// files: what an earlier run left in the folder.
+bool FrameName(const std::string& name) {
+  static const std::regex kNames(
+      R"((frame-\d+|photo-\d+|end-screen|(arrival|picture|content)-.+)(-\d+)?\.png(\.tmp)?)");
+  return std::regex_match(name, kNames);
+}
+
 }  // namespace
 
 FrameRecorder::FrameRecorder(std::filesystem::path directory, double everySeconds)
@@ -57,11 +66,26 @@ FrameRecorder::FrameRecorder(std::filesystem::path directory, double everySecond
   if (!(every_ > 0))
     throw json::InputError(fmt::format("--every: expected a positive number of seconds, got {}", every_));
   std::error_code ec;
-  std::filesystem::create_directories(directory_, ec);
+  // The folder itself is made; a missing parent is more likely a mistyped path than a wish.
+  std::filesystem::create_directory(directory_, ec);
   if (ec || !std::filesystem::is_directory(directory_)) {
     throw json::InputError(directory_.string() + ": cannot make the frames folder" + (ec ? ": " + ec.message() : ""));
   }
+  // No frame of an earlier run stays beside this run's. A link is removed, not what it points to.
+  for (const auto& e : std::filesystem::directory_iterator(directory_, ec)) {
+    const auto type = e.symlink_status(ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink) continue;
+    if (!FrameName(e.path().filename().string())) continue;
+    if (!std::filesystem::remove(e.path(), ec)) {
+      throw json::InputError(e.path().string() + ": cannot remove the frame an earlier run left" +
+                             (ec ? ": " + ec.message() : ""));
+    }
+    ++removed_;
+  }
+  writer_ = std::make_unique<FrameWriter>(FrameWriter::DefaultThreads());
 }
+
+FrameRecorder::~FrameRecorder() = default;
 
 void FrameRecorder::Attach(ScenarioRunner& runner) {
   runner.beforeFrame = [this](ScenarioRunner& r) { BeforeFrame(r); };
@@ -135,26 +159,23 @@ void FrameRecorder::AfterFrame(ScenarioRunner& runner) {
 }
 
 void FrameRecorder::Finish(ScenarioRunner& runner) {
-  if (!endSeen_ || endWritten_ || !runner.running()) return;
-  endWritten_ = true;
-  runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
-  Write(runner, "end-screen");
+  if (endSeen_ && !endWritten_ && runner.running()) {
+    endWritten_ = true;
+    runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
+    Write(runner, "end-screen");
+  }
+  writer_->Finish();
 }
 
 void FrameRecorder::Write(ScenarioRunner& runner, const std::string& name) {
   const Renderer* renderer = runner.device().capture.renderer();
   if (renderer == nullptr || !renderer->rendered()) return;
-  renderer->ReadFrame(frame_);
-  std::string error;
-  if (!runner.device().capture.EncodeToPNG(frame_, png_, error)) {
-    throw json::InputError(name + ".png: " + error);
-  }
-  const std::filesystem::path path = directory_ / (name + ".png");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png_.data()), static_cast<std::streamsize>(png_.size()));
-  out.close();
-  if (!out) throw json::InputError(path.string() + ": cannot write the picture");
-  written_.push_back(path);
+  // A second picture of one kind (content placed twice at a station) gets a name of its own.
+  std::string unique = name;
+  for (int n = 2; !names_.insert(unique).second; ++n) unique = fmt::format("{}-{}", name, n);
+  std::filesystem::path path = directory_ / (unique + ".png");
+  writer_->Push(renderer->LastFrameRows(), path);
+  written_.push_back(std::move(path));
 }
 
 }  // namespace rada

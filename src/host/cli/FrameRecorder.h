@@ -5,10 +5,13 @@
 // when the player arrives at a station (arrival-3-Kirikuaed.png), holds up a printed picture
 // (picture-Kirikuaed.png) and sees AR content placed (content-3-Kirikuaed.png), one
 // for each photo the game takes (photo-1.png, the frame the photo was taken from) and one of the
-// end screen (end-screen.png, once its score has risen).
+// end screen (end-screen.png, once its score has risen). A name taken earlier in the run gets
+// "-2", "-3", ... Frames an earlier run left in the folder (files named so) are removed first.
+// Pictures are encoded and written on threads of their own (FrameWriter).
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,19 +21,25 @@
 namespace rada {
 
 class ScenarioRunner;
+class FrameWriter;
 
 class FrameRecorder {
  public:
-  // Makes the folder when missing; throws json::InputError when it cannot, or when `every` is
+  // Makes the folder (not its parents) when missing; throws json::InputError when it cannot, or when `every` is
   // not a positive number of seconds.
   FrameRecorder(std::filesystem::path directory, double everySeconds);
+  ~FrameRecorder();
+
+  // Frames of an earlier run removed from the folder at the start.
+  int removed() const { return removed_; }
 
   // Hooks into the runner's frames (its beforeFrame and afterFrame).
   void Attach(ScenarioRunner& runner);
-  // After the run: an end screen that is still to be written is written now.
+  // After the run: an end screen that is still to be written is written now, and every queued
+  // picture is waited for. Throws json::InputError naming a file that could not be written and why.
   void Finish(ScenarioRunner& runner);
 
-  // The files written so far, in order.
+  // The files written (after Finish), in order.
   const std::vector<std::filesystem::path>& written() const { return written_; }
 
  private:
@@ -58,8 +67,9 @@ class FrameRecorder {
   bool endWritten_ = false;
   double endAt_ = 0;  // when to write the end screen
   std::vector<std::filesystem::path> written_;
-  RgbaImage frame_;  // reused for every file
-  std::vector<uint8_t> png_;
+  std::set<std::string> names_;
+  int removed_ = 0;
+  std::unique_ptr<FrameWriter> writer_;
 };
 
 }  // namespace rada

@@ -15,6 +15,7 @@
 #include "host/check/TourCheck.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
+#include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
@@ -151,6 +152,15 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  // Two runs on one data folder would overwrite each other's saves; the second stops here.
+  std::optional<DataFolderLock> lock;
+  try {
+    // A fresh folder is this run's alone (mkdtemp).
+    if (!run->freshDataDirectory) lock.emplace(run->options.dataDirectory);
+  } catch (const std::exception& e) {
+    std::cerr << "rada: " << e.what() << '\n';
+    return kExitBadInput;
+  }
   if (args.autopilot && !args.run.scenario.empty()) {
     std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
     dropEmptyDataFolder();
@@ -174,9 +184,16 @@ int Play(const PlayArguments& args) {
     if (!args.frames.empty()) {
       frames.emplace(args.frames, args.every);
       frames->Attach(runner);
+      if (!args.quiet && frames->removed() > 0) {
+        console.Line("Removed " + std::to_string(frames->removed()) + " pictures an earlier run left in " +
+                     args.frames);
+      }
     }
     std::unique_ptr<RunRecorder> recorder;
-    if (!args.report.empty()) recorder = std::make_unique<RunRecorder>(runner);
+    if (!args.report.empty()) {
+      recorder = std::make_unique<RunRecorder>(runner);
+      if (frames) recorder->FollowFrames(&frames->written());
+    }
     std::unique_ptr<ResumeCheck> resumes;
     if (args.resumeCheck) resumes = std::make_unique<ResumeCheck>(runner, ComponentRegistry::Global());
     if (!args.quiet) {
@@ -211,7 +228,7 @@ int Play(const PlayArguments& args) {
       }
     }
     if (!args.quiet) {
-      for (const std::string& p : runner.device().gallery.AllPhotos()) {
+      for (const std::string& p : runner.device().gallery.saved()) {
         console.Line("A photo was saved to the gallery: " + (runner.device().gallery.root() / p).string());
       }
     }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,10 +10,13 @@
 #include <vector>
 
 #include "host/cli/RunArguments.h"
+#include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/device/Storage.h"
+#include "platform/device/WholeFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "render/Renderer.h"
 #include "tour/Registration.h"
@@ -39,6 +41,13 @@ int Shot(const ShotArguments& args) {
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
     std::cerr << e.what() << '\n';
+    return kExitBadInput;
+  }
+  std::optional<DataFolderLock> lock;
+  try {
+    if (!run->freshDataDirectory) lock.emplace(run->options.dataDirectory);
+  } catch (const std::exception& e) {
+    std::cerr << "rada: " << e.what() << '\n';
     return kExitBadInput;
   }
   // A data folder made for this one picture goes with it.
@@ -84,11 +93,10 @@ int Shot(const ShotArguments& args) {
       std::cerr << "rada shot: " << error << '\n';
       return kExitFailed;
     }
-    std::ofstream out(args.out, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-      std::cerr << args.out << ": cannot write the picture\n";
+    try {
+      WriteWholeFile(args.out, BytesOf(png), WholeFileOptions{.replace = true, .syncFolder = false});
+    } catch (const StorageError& e) {
+      std::cerr << "rada shot: cannot write the picture: " << e.what() << '\n';
       return kExitBadInput;
     }
     return kExitCompleted;

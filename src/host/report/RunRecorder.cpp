@@ -1,6 +1,9 @@
 #include "host/report/RunRecorder.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +13,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "activities/DialogueController.h"
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
+#include "host/loader/ImageDecoder.h"
+#include "host/report/Thumbnail.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "navigation/UserPositionController.h"
+#include "platform/device/WholeFile.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/Image.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Timer.h"
@@ -47,6 +55,27 @@ std::string Escape(std::string_view s) {
     }
   }
   return out;
+}
+
+// A file's address for a link: file:// and the absolute path, with every byte outside the
+// unreserved set percent-encoded (photo names hold colons).
+std::string FileUrl(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  std::string out = "file://";
+  for (unsigned char c : (ec ? path : absolute).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += fmt::format("%{:02X}", c);
+    }
+  }
+  return out;
+}
+
+// Opens `name` in the open folder `folder` without following a link; -1 when it cannot.
+int OpenNoLink(int folder, const std::string& name, int flags) {
+  return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
 }
 
 std::string Base64(const std::string& bytes) {
@@ -130,6 +159,7 @@ void RunRecorder::ReadStations() {
       mapCorners_[1] = map->_leftBottomCoordinates.y;
       mapCorners_[2] = map->_rightTopCoordinates.x;
       mapCorners_[3] = map->_rightTopCoordinates.y;
+      if (const Image* picture = o->GetComponent<Image>()) mapPicture_ = picture->sprite;
       break;
     }
   }
@@ -189,6 +219,27 @@ void RunRecorder::OnFrame() {
       }
     }
   }
+  // Photos the gallery saved and frames the recorder wrote since the last frame.
+  const std::vector<std::string>& saved = runner_.device().gallery.saved();
+  for (; photosSeen_ < saved.size(); ++photosSeen_) {
+    Picture p;
+    p.name = saved[photosSeen_];
+    p.path = runner_.device().gallery.root() / p.name;
+    p.time = runner_.time();
+    p.station = current_;
+    photos_.push_back(std::move(p));
+  }
+  if (frames_ != nullptr) {
+    for (size_t i = frameList_.size(); i < frames_->size(); ++i) {
+      Picture p;
+      p.path = (*frames_)[i];
+      p.name = p.path.filename().string();
+      p.time = runner_.time();
+      p.station = current_;
+      frameList_.push_back(std::move(p));
+    }
+  }
+  FollowConversations();
   const SimLocationService& gps = runner_.device().location;
   const double lat = gps.playerLatitude();
   const double lon = gps.playerLongitude();
@@ -213,6 +264,113 @@ void RunRecorder::OnFrame() {
   }
 }
 
+void RunRecorder::FollowConversations() {
+  if (runner_.sceneStartedAt() != conversationsOf_) {
+    conversationsOf_ = runner_.sceneStartedAt();
+    lineShown_.clear();
+  }
+  for (const auto& o : runner_.scene().objects()) {
+    const DialogueController* d = o->GetComponent<DialogueController>();
+    if (d == nullptr || d->_index < 0 || static_cast<size_t>(d->_index) >= d->_dialogues.size()) continue;
+    auto [at, fresh] = lineShown_.try_emplace(d, -1);
+    // A lower index than last seen: a new conversation on a component at the same address.
+    if (!fresh && d->_index < at->second) at->second = -1;
+    for (int i = at->second + 1; i <= d->_index; ++i) {
+      const DialogueController::Dialogue& line = d->_dialogues[static_cast<size_t>(i)];
+      if (line.text.empty()) continue;
+      std::string speaker = o->name();
+      if (const auto clone = speaker.find("(Clone)"); clone != std::string::npos) speaker.erase(clone);
+      while (!speaker.empty() && speaker.back() == ' ') speaker.pop_back();
+      transcript_.push_back(
+          TranscriptLine{runner_.time(), current_, line.isReplying ? "(the player)" : speaker, line.text});
+    }
+    at->second = d->_index;
+  }
+}
+
+void RunRecorder::LoadPhoto(Picture& photo) const {
+  // Only a regular file inside the gallery, reached without following a link at any step.
+  const fs::path gallery = runner_.device().gallery.root();
+  const auto slash = photo.name.find('/');
+  const std::string album = photo.name.substr(0, slash);
+  const std::string file = photo.name.substr(slash + 1);
+  const fs::path dataFolder = gallery.has_parent_path() ? gallery.parent_path() : ".";
+  const int data = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int galleryFd = data < 0 ? -1 : OpenNoLink(data, gallery.filename().string(), O_RDONLY | O_DIRECTORY);
+  const int albumFd = galleryFd < 0 ? -1 : OpenNoLink(galleryFd, album, O_RDONLY | O_DIRECTORY);
+  const int fd = albumFd < 0 ? -1 : OpenNoLink(albumFd, file, O_RDONLY | O_NONBLOCK);
+  for (int f : {data, galleryFd, albumFd}) {
+    if (f >= 0) ::close(f);
+  }
+  if (fd < 0) {
+    photo.note = "not embedded: it is no longer a file in the gallery";
+    return;
+  }
+  struct stat st {};
+  std::vector<uint8_t> bytes;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    photo.note = "not embedded: not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > kMaxPhotoBytes) {
+    photo.note =
+        fmt::format("not embedded: {} bytes, more than the {} MiB a photo may have", st.st_size, kMaxPhotoBytes >> 20);
+  } else {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
+  if (!photo.note.empty()) return;
+  Sprite picture;
+  std::string error;
+  if (!ImageDecoder::IsPng(bytes)) {
+    photo.note = "not embedded: not a PNG file";
+    return;
+  }
+  if (!ImageDecoder::Decode(bytes, picture, error)) {
+    photo.note = "not embedded: " + error;
+    return;
+  }
+  constexpr int kThumbWidth = 180, kThumbHeight = 390, kQuality = 75;  // pixels; JPEG quality
+  photo.thumbnail =
+      JpegThumbnail(picture.pixels.data(), picture.width, picture.height, kThumbWidth, kThumbHeight, kQuality, error);
+  if (photo.thumbnail.empty()) photo.note = "not embedded: " + error;
+}
+
+std::string RunRecorder::StationName(int station) const {
+  if (station < 0 || static_cast<size_t>(station) >= stations_.size()) return "before the first station";
+  return fmt::format("{} {}", station + 1, stations_[static_cast<size_t>(station)].name);
+}
+
+std::string RunRecorder::PictureLinks(int station) const {
+  std::string out;
+  for (size_t i = 0; i < photos_.size(); ++i) {
+    if (photos_[i].station != station) continue;
+    out += fmt::format("{}<a class=\"photo-link\" href=\"#photo-{}\">photo {}</a>", out.empty() ? "" : " ", i + 1,
+                       Escape(photos_[i].name));
+  }
+  for (const Picture& f : frameList_) {
+    if (f.station != station) continue;
+    out += fmt::format("{}<a class=\"frame-link\" href=\"{}\">{}</a>", out.empty() ? "" : " ", Escape(FileUrl(f.path)),
+                       Escape(f.name));
+  }
+  return out.empty() ? "–" : out;
+}
+
+double RunRecorder::WalkedBetween(double from, double to) const {
+  double metres = 0;
+  for (size_t i = 1; i < track_.size(); ++i) {
+    if (track_[i].time <= from || track_[i - 1].time >= to) continue;
+    metres += Metres({track_[i - 1].lat, track_[i - 1].lon}, {track_[i].lat, track_[i].lon});
+  }
+  return metres;
+}
+
 void RunRecorder::Finish(const std::string& failure) {
   OnFrame();
   finished_ = true;
@@ -220,8 +378,8 @@ void RunRecorder::Finish(const std::string& failure) {
   endTime_ = runner_.time();
   if (runner_.running()) {
     if (const std::optional<EndScreenReport> end = ReadEndScreen(runner_.scene())) {
+      aspects_ = end->aspects;
       endScreen_ = end->texts;
-      for (const std::string& l : end->AspectLines()) endScreen_.push_back(l);
     }
     if (GameObject* gc = runner_.scene().FindWithTag("GameController")) {
       if (const Timer* t = gc->GetComponent<Timer>()) penalty_ = t->_penalty;
@@ -230,21 +388,11 @@ void RunRecorder::Finish(const std::string& failure) {
   for (StationInfo& s : stations_) {
     if (s.arrivedAt >= 0 && s.leftAt < 0) s.leftAt = endTime_;
   }
-  std::error_code ec;
-  if (fs::is_directory(runner_.dataDirectory(), ec)) {
-    for (auto it = fs::recursive_directory_iterator(runner_.dataDirectory(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_regular_file(ec) && it->path().extension() == ".png") photos_.push_back(it->path());
-    }
-  }
-  std::sort(photos_.begin(), photos_.end());
+  for (Picture& p : photos_) LoadPhoto(p);
 }
 
 void RunRecorder::WriteHtml(const fs::path& file) const {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error(file.string() + ": cannot write the report");
-  out << Html();
-  if (!out) throw std::runtime_error(file.string() + ": cannot write the report");
+  WriteWholeFile(file.string(), Html(), WholeFileOptions{.replace = true, .syncFolder = false});
 }
 
 std::string RunRecorder::Html() const {
@@ -286,7 +434,8 @@ h1{font-size:20px}h2{font-size:16px;margin-top:24px}
 table{border-collapse:collapse;font-size:13px}td,th{border:1px solid #ccc;padding:3px 6px;text-align:left}
 th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
 #map{background:#fff;border:1px solid #bbb}.legend span{display:inline-block;width:14px;height:8px;margin:0 4px 0 12px}
-.photos img{max-width:220px;margin:4px;border:1px solid #ccc}.failure{color:#b00020;font-weight:bold}
+.photos{display:flex;flex-wrap:wrap}.photos figure{margin:4px 12px 4px 0;font-size:12px}
+.photos img{max-width:220px;border:1px solid #ccc}.failure{color:#b00020;font-weight:bold}
 </style>
 </head>
 <body>
@@ -304,6 +453,19 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
       "<svg id=\"map\" xmlns=\"http://www.w3.org/2000/svg\" width=\"{:.0f}\" height=\"{:.0f}\" "
       "viewBox=\"0 0 {:.0f} {:.0f}\">\n",
       mapW, mapH, mapW, mapH);
+  if (haveMap_ && mapPicture_ && !mapPicture_->pixels.empty()) {
+    // The tour's own map under the track, stretched between its corners' coordinates.
+    std::string error;
+    const std::string jpeg =
+        JpegThumbnail(mapPicture_->pixels.data(), mapPicture_->width, mapPicture_->height, 1200, 1200, 80, error);
+    if (!jpeg.empty()) {
+      h += fmt::format(
+          "<image id=\"map-image\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
+          "preserveAspectRatio=\"none\" opacity=\"0.75\" href=\"data:image/jpeg;base64,{}\"/>\n",
+          X(mapCorners_[1]), Y(mapCorners_[2]), X(mapCorners_[3]) - X(mapCorners_[1]),
+          Y(mapCorners_[0]) - Y(mapCorners_[2]), Base64(jpeg));
+    }
+  }
   if (haveMap_) {
     h += fmt::format(
         "<rect id=\"map-picture\" x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
@@ -376,29 +538,70 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
 
   // ---- Stations ----
   h += "<h2>Stations</h2>\n<table id=\"stations-table\">\n<tr><th>#</th><th>Station</th><th>Arrival</th>"
-       "<th>Nearest approach</th><th>Time spent</th><th>Activity</th></tr>\n";
+       "<th>Nearest approach</th><th>Time spent</th><th>Activity</th><th>Pictures</th></tr>\n";
   for (size_t i = 0; i < stations_.size(); ++i) {
     const StationInfo& s = stations_[i];
     const bool spent = s.arrivedAt >= 0 && s.leftAt >= 0;
     h += fmt::format(
         "<tr class=\"station-row\" data-name=\"{}\"><td>{}</td><td class=\"name\">{}</td><td class=\"arrival\" "
         "data-seconds=\"{:.3f}\">{}</td><td class=\"nearest\">{}</td><td class=\"spent\" data-seconds=\"{:.3f}\">{}"
-        "</td><td class=\"ended\">{}</td></tr>\n",
+        "</td><td class=\"ended\">{}</td><td class=\"pictures\">{}</td></tr>\n",
         Escape(s.name), i + 1, Escape(s.name), s.arrivedAt, s.arrivedAt >= 0 ? Clock(s.arrivedAt) : "not reached",
         s.nearest < 1e299 ? fmt::format("{:.0f} m", s.nearest) : "–", spent ? s.leftAt - s.arrivedAt : -1.0,
-        spent ? fmt::format("{:.0f} s", s.leftAt - s.arrivedAt) : "–", Escape(s.ended.empty() ? "–" : s.ended));
+        spent ? fmt::format("{:.0f} s", s.leftAt - s.arrivedAt) : "–", Escape(s.ended.empty() ? "–" : s.ended),
+        PictureLinks(static_cast<int>(i)));
+  }
+  h += "</table>\n";
+  h += "<p id=\"station-time-note\">Time spent counts from the arrival at a station until the walk to the next one "
+       "begins; the timer's AtLocation time counts only while its state is AtLocation, not the time in a station's "
+       "game (InGame) or the moments before the state changes, so the two differ.</p>\n";
+
+  // ---- Legs ----
+  h += "<h2>Legs</h2>\n<table id=\"legs-table\">\n<tr><th>#</th><th>To</th><th>Time</th><th>Distance</th>"
+       "<th>Speed</th></tr>\n";
+  for (size_t i = 0; i < stations_.size(); ++i) {
+    const StationInfo& s = stations_[i];
+    // A leg runs from leaving the station before (the run's start for the first) to arriving.
+    const double from = i == 0 ? (track_.empty() ? 0.0 : track_.front().time) : stations_[i - 1].leftAt;
+    if (s.arrivedAt < 0 || from < 0 || s.arrivedAt < from) continue;
+    const double seconds = s.arrivedAt - from;
+    const double metres = WalkedBetween(from, s.arrivedAt);
+    h += fmt::format(
+        "<tr class=\"leg-row\" data-name=\"{}\"><td>{}</td><td>{}</td><td class=\"time\" data-seconds=\"{:.3f}\">{}"
+        "</td><td class=\"distance\" data-metres=\"{:.1f}\">{:.0f} m</td><td class=\"speed\">{}</td></tr>\n",
+        Escape(s.name), i + 1, Escape(s.name), seconds, Clock(seconds), metres, metres,
+        // Under a second (the start point, where the run begins) gives no speed worth a figure.
+        seconds >= 1 ? fmt::format("{:.2f} m/s ({:.1f} km/h)", metres / seconds, metres / seconds * 3.6) : "–");
+  }
+  h += "</table>\n";
+
+  // ---- Conversations ----
+  h += "<h2>Conversations</h2>\n<table id=\"transcript\">\n<tr><th>Time</th><th>Station</th><th>Speaker</th>"
+       "<th>Line</th></tr>\n";
+  if (transcript_.empty()) h += "<tr><td colspan=\"4\">No conversation was held.</td></tr>\n";
+  for (const TranscriptLine& l : transcript_) {
+    h += fmt::format(
+        "<tr class=\"line\"><td>{}</td><td>{}</td><td class=\"speaker\">{}</td><td class=\"text\">{}</td></tr>\n",
+        Clock(l.time), Escape(StationName(l.station)), Escape(l.speaker), Escape(l.text));
   }
   h += "</table>\n";
 
   // ---- Photos ----
-  h += "<h2>Photos</h2>\n<div class=\"photos\" id=\"photos\">\n";
+  h += fmt::format(
+      "<h2>Photos</h2>\n<p>The photos this run took, each linked to its file in the gallery; files over {} MiB, "
+      "not a regular file or not a PNG are listed, not embedded.</p>\n<div class=\"photos\" id=\"photos\">\n",
+      kMaxPhotoBytes >> 20);
   if (photos_.empty()) h += "<p>No photos were taken.</p>\n";
-  for (const fs::path& p : photos_) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    h += "<figure><img alt=\"" + Escape(p.filename().string()) + "\" src=\"data:image/png;base64," +
-         Base64(bytes.str()) + "\"><figcaption>" + Escape(p.filename().string()) + "</figcaption></figure>\n";
+  for (size_t i = 0; i < photos_.size(); ++i) {
+    const Picture& p = photos_[i];
+    h += fmt::format("<figure id=\"photo-{}\"><a href=\"{}\">", i + 1, Escape(FileUrl(p.path)));
+    if (!p.thumbnail.empty()) {
+      h += "<img alt=\"" + Escape(p.name) + "\" src=\"data:image/jpeg;base64," + Base64(p.thumbnail) + "\">";
+    } else {
+      h += Escape(p.name);
+    }
+    h += fmt::format("</a><figcaption>{}<br>{} at {}{}</figcaption></figure>\n", Escape(p.name),
+                     Escape(StationName(p.station)), Clock(p.time), p.note.empty() ? "" : "<br>" + Escape(p.note));
   }
   h += "</div>\n";
 
@@ -406,6 +609,14 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
   h += "<h2>End screen</h2>\n<ul id=\"end-screen\">\n";
   if (endScreen_.empty()) h += "<li>The end screen was not reached.</li>\n";
   for (const std::string& l : endScreen_) h += "<li>" + Escape(l) + "</li>\n";
+  for (const EndScreenReport::Aspect& a : aspects_) {
+    const std::string target =
+        a.maxTime == a.minTime ? "no target range: no points"
+        : a.isPositive ? fmt::format("target: none at {:.0f} s or less, all at {:.0f} s or more", a.minTime, a.maxTime)
+                       : fmt::format("target: all at {:.0f} s or less, none at {:.0f} s or more", a.minTime, a.maxTime);
+    h += fmt::format("<li class=\"aspect\" data-name=\"{}\">{}: {} of {} points ({:.3f} s); {}</li>\n", a.name, a.name,
+                     a.points, a.totalPoints, a.seconds, target);
+  }
   if (!endScreen_.empty()) h += fmt::format("<li>Penalty for skipped stations: {} points</li>\n", penalty_);
   h += "</ul>\n";
 
@@ -490,6 +701,16 @@ th{background:#eee}.W td{background:#fff6d5}.E td{background:#fde0dc}
   for (var j = 0; j < parts.length; j++) track += parts[j].getTotalLength();
   document.body.setAttribute('data-stations-shown', String(seen));
   document.body.setAttribute('data-track-length', String(Math.round(track)));
+  // Pictures are decoded once the page has loaded: how many photos show, and the map picture's width.
+  window.addEventListener('load', function () {
+    var shownPhotos = 0;
+    var photos = document.querySelectorAll('#photos img');
+    for (var k = 0; k < photos.length; k++) if (photos[k].complete && photos[k].naturalWidth > 0) shownPhotos++;
+    document.body.setAttribute('data-photos-shown', String(shownPhotos));
+    var picture = document.getElementById('map-image');
+    document.body.setAttribute('data-map-picture-width',
+                               String(picture ? Math.round(picture.getBoundingClientRect().width) : 0));
+  });
 })();
 </script>
 </body>

@@ -30,6 +30,9 @@ std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
     a.totalPoints = target.totalPoints;
     a.points = EndScreenController::CalculateAspect(target.isPositive, target.totalPoints, target.minTime,
                                                     target.maxTime, a.seconds);
+    a.isPositive = target.isPositive;
+    a.minTime = target.minTime;
+    a.maxTime = target.maxTime;
     report.aspects.push_back(std::move(a));
   }
   report.penaltyPoints = timer != nullptr ? timer->_penalty : 0;

@@ -18,6 +18,11 @@ struct EndScreenReport {
     int32_t points = 0;
     int32_t totalPoints = 0;
     float seconds = 0;  // time the timer booked on it
+    // The target: the points run linearly from minTime to maxTime (seconds), rising with the time
+    // when isPositive, falling otherwise.
+    bool isPositive = false;
+    float minTime = 0;
+    float maxTime = 0;
   };
 
   std::vector<std::string> texts;  // the result and distance texts, as the screen shows them

@@ -1,11 +1,14 @@
 #include "platform/device/Gallery.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/device/WholeFile.h"
 
 namespace rada {
 
@@ -17,36 +20,38 @@ std::string Quoted(std::string_view s) {
   return out + "\"";
 }
 
-// Writes all bytes to a new file; false with errno set when any part fails. A file left half
-// written is removed, so a full disk leaves no broken picture behind.
-bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, bool& taken) {
-  taken = false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    taken = errno == EEXIST;
-    return false;
+// Opens (making it when missing) the folder `name` inside the open folder `parentFd`, never
+// through a link: a link could lead the photos anywhere outside the data folder. -1 with the
+// reason in `error` when it cannot.
+int OpenFolderIn(int parentFd, const std::string& name, const std::filesystem::path& shown, std::string& error) {
+  if (::mkdirat(parentFd, name.c_str(), 0755) == 0) {
+    // A new folder's own name is made durable too, or a power cut could lose it with its photos.
+    ::fsync(parentFd);
+  } else if (errno != EEXIST) {
+    error = "cannot make the album folder " + shown.string() + ": " + std::strerror(errno);
+    return -1;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(path.c_str());
-      errno = e;
-      return false;
-    }
-    done += static_cast<size_t>(n);
+  const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  const int err = errno;
+  struct stat st {};
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(shown, ec);
+    error = "the folder " + shown.string() + " is a link" + (ec ? "" : " to " + target.string()) +
+            "; photos are saved only in folders inside the data folder";
+    return -1;
   }
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(path.c_str());
-    errno = e;
-    return false;
-  }
-  return true;
+  error = "cannot make the album folder " + shown.string() + ": " + std::strerror(err);
+  return -1;
 }
+
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 std::string Numbered(std::string_view name, int n) {
   const size_t dot = name.rfind('.');
@@ -78,24 +83,29 @@ bool FileGallery::SaveImage(std::string_view album, std::string_view fileName, c
     return false;
   }
   const std::filesystem::path folder = root_ / std::string(album);
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "cannot make the album folder " + folder.string() + ": " + ec.message();
+  // No data folder given: the gallery folder lies in the working folder.
+  const std::filesystem::path dataFolder = root_.has_parent_path() ? root_.parent_path() : ".";
+  const Fd data{::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (data.fd < 0) {
+    error = "cannot open the data folder " + dataFolder.string() + ": " + std::strerror(errno);
     return false;
   }
+  const Fd gallery{OpenFolderIn(data.fd, root_.filename().string(), root_, error)};
+  if (gallery.fd < 0) return false;
+  const Fd albumFolder{OpenFolderIn(gallery.fd, std::string(album), folder, error)};
+  if (albumFolder.fd < 0) return false;
+  // A name already taken (by a photo or anything else, a link included) is left alone.
+  constexpr WholeFileOptions kNewFile{.replace = false, .syncFolder = true};
   constexpr int kMaxTries = 1000;
   for (int n = 1; n <= kMaxTries; ++n) {
     const std::string name = n == 1 ? std::string(fileName) : Numbered(fileName, n);
-    bool taken = false;
-    if (WriteNew(folder / name, png, taken)) {
+    const int err = WriteWholeFileAt(albumFolder.fd, name, BytesOf(png), kNewFile, (folder / name).string(), error);
+    if (err == 0) {
       savedAs = name;
+      saved_.push_back(std::string(album) + "/" + name);
       return true;
     }
-    if (!taken) {
-      error = "cannot write " + (folder / name).string() + ": " + std::strerror(errno);
-      return false;
-    }
+    if (err != EEXIST) return false;
   }
   error = "no free name for " + Quoted(fileName) + " in " + folder.string();
   return false;
@@ -105,7 +115,9 @@ std::vector<std::string> FileGallery::Photos(std::string_view album) const {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(root_ / std::string(album), ec)) {
-    if (e.is_regular_file(ec)) out.push_back(e.path().filename().string());
+    const std::string name = e.path().filename().string();
+    // A write cut short leaves only its temporary file, which is no photo.
+    if (e.symlink_status(ec).type() == std::filesystem::file_type::regular && !IsTempName(name)) out.push_back(name);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -115,7 +127,7 @@ std::vector<std::string> FileGallery::AllPhotos() const {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& a : std::filesystem::directory_iterator(root_, ec)) {
-    if (!a.is_directory(ec)) continue;
+    if (a.symlink_status(ec).type() != std::filesystem::file_type::directory) continue;
     const std::string album = a.path().filename().string();
     for (const std::string& name : Photos(album)) out.push_back(album + "/" + name);
   }

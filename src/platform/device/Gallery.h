@@ -21,8 +21,9 @@ class IGallery {
                          std::string& savedAs, std::string& error) = 0;
 };
 
-// Writes <data folder>/gallery/<album>/<name>. Album and file names are single folder entries:
-// empty names, path separators, "." and "..", and NUL are refused.
+// Writes <data folder>/gallery/<album>/<name> whole (a temporary file, synced, renamed; the folder
+// synced). Album and file names are single folder entries: empty names, path separators, "." and
+// "..", and NUL are refused, and so is a gallery or album folder that is a link.
 class FileGallery : public IGallery {
  public:
   explicit FileGallery(std::filesystem::path dataDirectory) : root_(std::move(dataDirectory) / "gallery") {}
@@ -36,11 +37,15 @@ class FileGallery : public IGallery {
   // Every photo of every album, as "<album>/<name>", sorted.
   std::vector<std::string> AllPhotos() const;
 
+  // The photos saved through this gallery, as "<album>/<name>", in order.
+  const std::vector<std::string>& saved() const { return saved_; }
+
   // Why a name cannot be a single folder entry, or empty when it can.
   static std::string RefusalOf(std::string_view name);
 
  private:
   std::filesystem::path root_;
+  std::vector<std::string> saved_;
 };
 
 }  // namespace rada

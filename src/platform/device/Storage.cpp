@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/device/WholeFile.h"
+
 namespace rada {
 
 namespace {
@@ -69,36 +71,7 @@ void FileStorage::Create(const std::string& path) {
 }
 
 void FileStorage::WriteAllText(const std::string& path, std::string_view text) {
-  const std::string temp = TempPathFor(path);
-  // A file of our own, made new: never one that is already there, and never through a link,
-  // which could point anywhere. What stands at the name (a write cut short, a planted link) is
-  // removed first; unlinking a link removes the link, not what it points to.
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(temp.c_str(), kFlags, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) Fail("remove the old", temp, errno);
-    fd = ::open(temp.c_str(), kFlags, 0644);
-  }
-  if (fd < 0) Fail("create", temp, errno);
-  try {
-    WriteAll(fd, text, temp);
-    if (::fsync(fd) != 0) Fail("sync", temp, errno);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    Fail("close", temp, err);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    Fail("replace", path, err);
-  }
-  SyncFolder(FolderOf(path));
+  WriteWholeFile(path, text, WholeFileOptions{.replace = true, .syncFolder = true});
 }
 
 std::string FileStorage::ReadAllText(const std::string& path) const {

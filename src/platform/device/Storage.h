@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device/WholeFile.h"
+
 namespace rada {
 
 class StorageError : public std::runtime_error {
@@ -42,7 +44,7 @@ class FileStorage final : public IStorage {
   explicit FileStorage(std::string root) : root_(std::move(root)) {}
 
   // The temporary file a write of `path` goes through.
-  static std::string TempPathFor(const std::string& path) { return path + ".tmp"; }
+  static std::string TempPathFor(const std::string& path) { return TempNameFor(path); }
 
   std::string persistentDataPath() const override { return root_; }
   bool Exists(const std::string& path) const override;
