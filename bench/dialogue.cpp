@@ -116,11 +116,11 @@ void BM_DemoWalkConversationFrames(benchmark::State& state) {
     bool lineStarted = false;
     size_t logLines = 0;
     long mark = bench::AllocationCount();
-    runner.onTrace = [&](double, const std::string& text) {
+    runner.onTrace.Add([&](double, const std::string& text) {
       if (text.find(": says «") != std::string::npos || text.find(": hears the reply «") != std::string::npos)
         lineStarted = true;
-    };
-    runner.onFrame = [&](ScenarioRunner& r) {
+    });
+    runner.onFrame.Add([&](ScenarioRunner& r) {
       const long allocations = bench::AllocationCount() - mark;
       const size_t lines = r.scene().log().lines().size();
       if (SomeoneTalks(r.scene())) {
@@ -134,7 +134,7 @@ void BM_DemoWalkConversationFrames(benchmark::State& state) {
       lineStarted = false;
       logLines = lines;
       mark = bench::AllocationCount();
-    };
+    });
     Scenario scenario = Scenario::LoadFile(village / "demo.scenario.json");
     if (runner.Run(scenario) != RunResult::Completed) {
       state.SkipWithError(runner.failure().c_str());

@@ -42,9 +42,9 @@ void BM_DrawFrame(benchmark::State& state) {
   Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
   ScenarioRunner runner(options, ComponentRegistry::Global());
   const double at = static_cast<double>(state.range(0));
-  runner.afterFrame = [&](ScenarioRunner& r) {
+  runner.afterFrame.Add([&](ScenarioRunner& r) {
     if (r.time() >= at) r.Stop();
-  };
+  });
   runner.Run(scenario);
   Device& device = runner.device();
   for (auto _ : state) device.capture.Render(runner.scene(), device.CameraViewNow());

@@ -9,6 +9,7 @@
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "tour/GameEventHandler.h"
@@ -17,6 +18,12 @@
 namespace rada {
 
 RADA_COMPONENT_IMPL(DialogueController)
+
+// A character speaks through the animation player and the audio source on its own object.
+void DialogueController::CheckSceneData(SceneCheck& check) const {
+  check.NeedsBeside<Animation>();
+  check.NeedsBeside<AudioSource>();
+}
 
 void DialogueController::Start() {
   _animationController = GetComponent<Animation>();

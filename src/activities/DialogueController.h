@@ -92,6 +92,7 @@ class DialogueController : public Component {
   }
 
   void Start() override;
+  void CheckSceneData(SceneCheck& check) const override;
   void Update() override;
 
   // The conversation becomes exactly this one line, not yet started. Meant for a conversation

@@ -8,6 +8,7 @@
 #include "platform/media/Animation.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "tour/GameEventHandler.h"
 #include "tour/Timer.h"
 #include "tour/UIController.h"
@@ -31,23 +32,21 @@ std::span<const std::string_view> EnumNames<DragAndDropGame::GameState>::Get() {
 
 UIController& DragAndDropGame::UI() const { return Required(_UI, *this, "_UI"); }
 
-std::optional<SceneDataProblem> DragAndDropGame::CheckSceneData() const {
+void DragAndDropGame::CheckSceneData(SceneCheck& check) const {
   if (_durations.size() < 2) {
-    return SceneDataProblem{"_durations",
-                            "needs at least two durations (seconds before the announcement, seconds it stays), got " +
-                                std::to_string(_durations.size())};
+    check.Problem("_durations",
+                  "needs at least two durations (seconds before the announcement, seconds it stays), got " +
+                      std::to_string(_durations.size()));
   }
-  if (GetComponent<PortalBehaviour>() == nullptr) {
-    return SceneDataProblem{"", "needs a PortalBehaviour on its object (the game waits for the player to walk in)"};
-  }
+  check.NeedsBeside<PortalBehaviour>("the game waits for the player to walk in");
   const GameObject* board = _gamePrefab.get();
-  if (board == nullptr) return SceneDataProblem{"_gamePrefab", "no puzzle board template is set"};
-  if (board->GetComponent<PuzzleManager>() == nullptr) {
-    return SceneDataProblem{"_gamePrefab", "the template \"" + board->name() +
-                                               "\" carries no puzzle board (ConnectPairsGameManager or "
-                                               "ShopGameManager) on its root"};
+  if (board == nullptr) {
+    check.Problem("_gamePrefab", "no puzzle board template is set");
+  } else if (board->GetComponent<PuzzleManager>() == nullptr) {
+    check.Problem("_gamePrefab", "the template \"" + board->name() +
+                                     "\" carries no puzzle board (ConnectPairsGameManager or ShopGameManager) on its "
+                                     "root");
   }
-  return std::nullopt;
 }
 
 void DragAndDropGame::Start() {

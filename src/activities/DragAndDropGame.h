@@ -62,7 +62,7 @@ class DragAndDropGame : public Component {
 
   void Start() override;
   void Update() override;
-  std::optional<SceneDataProblem> CheckSceneData() const override;
+  void CheckSceneData(SceneCheck& check) const override;
 
  private:
   UIController& UI() const;

@@ -5,11 +5,15 @@
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "tour/UIController.h"
 
 namespace rada {
 
 RADA_COMPONENT_IMPL(LibleController)
+
+// Lible's pick-up waits for the conversation of the character he is.
+void LibleController::CheckSceneData(SceneCheck& check) const { check.NeedsBeside<DialogueController>(); }
 
 void LibleController::Start() {
   if (GameObject* canvas = scene().FindWithTag("Canvas")) {

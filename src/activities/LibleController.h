@@ -23,6 +23,7 @@ class LibleController : public Component {
   }
 
   void Start() override;
+  void CheckSceneData(SceneCheck& check) const override;
   void Update() override;
 };
 

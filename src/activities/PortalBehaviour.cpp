@@ -2,6 +2,7 @@
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "tour/UIController.h"
 
 namespace rada {
@@ -15,6 +16,9 @@ UIController* PortalBehaviour::UI() {
   }
   return _UI.get();
 }
+
+// The player walks in through contacts of the box collider on the portal's object.
+void PortalBehaviour::CheckSceneData(SceneCheck& check) const { check.NeedsBeside<BoxCollider>(); }
 
 void PortalBehaviour::Start() {
   for (const Ref<GameObject>& o : _prefabsToBeInstantiated) {

@@ -38,6 +38,7 @@ class PortalBehaviour : public Component, public IContactHandler {
   }
 
   void Start() override;
+  void CheckSceneData(SceneCheck& check) const override;
   void OnContactEnter(BoxCollider& other) override;
 
   // Enabled and not yet triggered.

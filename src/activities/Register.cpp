@@ -12,15 +12,12 @@
 #include "activities/ShopGameManager.h"
 #include "activities/TootsiIsaBehaviour.h"
 #include "activities/ViruTaluController.h"
-#include "platform/media/Animation.h"
-#include "platform/media/Audio.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace rada {
 
 void RegisterActivitiesComponents(ComponentRegistry& r) {
-  // A character speaks through the animation player and the audio source on its own object.
-  r.Add<DialogueController>("DialogueController").Needs<Animation>().Needs<AudioSource>();
+  r.Add<DialogueController>("DialogueController");
   r.Add<InnerMonologueHandler>("InnerMonologueHandler");
   r.Add<PortalBehaviour>("PortalBehaviour");
   r.Add<DragAndDropGame>("DragAndDropGame");
@@ -30,11 +27,9 @@ void RegisterActivitiesComponents(ComponentRegistry& r) {
   r.Add<PuzzlePiece>("PuzzlePiece");
   r.Add<ScreenshotHandler>("ScreenshotHandler").Operation<&ScreenshotHandler::TakeScreenshot>("TakeScreenshot");
   r.Add<SearchItemEnvironment>("SearchItemEnvironment");
-  // The bang is its own audio source; the search it starts sits beside it.
-  r.Add<ViruTaluController>("ViruTaluController").Needs<AudioSource>().Needs<SearchItemEnvironment>();
-  // Both watch, or start, the conversation of the character they sit on.
-  r.Add<LibleController>("LibleController").Needs<DialogueController>();
-  r.Add<TootsiIsaBehaviour>("TootsiIsaBehaviour").Needs<DialogueController>();
+  r.Add<ViruTaluController>("ViruTaluController");
+  r.Add<LibleController>("LibleController");
+  r.Add<TootsiIsaBehaviour>("TootsiIsaBehaviour");
 }
 
 }  // namespace rada

@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "tour/GameEventHandler.h"
 #include "tour/UIController.h"
 
@@ -15,6 +16,9 @@ namespace rada {
 RADA_COMPONENT_IMPL(TootsiIsaBehaviour)
 
 UIController& TootsiIsaBehaviour::UI() const { return Required(_UI, *this, "_UI"); }
+
+// The father starts the conversation of the character he is.
+void TootsiIsaBehaviour::CheckSceneData(SceneCheck& check) const { check.NeedsBeside<DialogueController>(); }
 
 void TootsiIsaBehaviour::Start() {
   if (GameObject* ar = scene().FindWithTag("AR")) _arPrefabManager = ar->GetComponent<ARPrefabManager>();

@@ -39,6 +39,7 @@ class TootsiIsaBehaviour : public Component {
   }
 
   void Start() override;
+  void CheckSceneData(SceneCheck& check) const override;
   void Update() override;
 
  private:

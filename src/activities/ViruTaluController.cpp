@@ -2,6 +2,7 @@
 
 #include "activities/SearchItemEnvironment.h"
 #include "platform/media/Audio.h"
+#include "platform/scene/SceneCheck.h"
 
 namespace rada {
 
@@ -13,6 +14,12 @@ namespace {
 constexpr float kSearchAt = -1;
 
 }  // namespace
+
+// The bang is its own audio source; the search it starts sits beside it.
+void ViruTaluController::CheckSceneData(SceneCheck& check) const {
+  check.NeedsBeside<AudioSource>();
+  check.NeedsBeside<SearchItemEnvironment>();
+}
 
 void ViruTaluController::Start() {
   if (auto* search = GetComponent<SearchItemEnvironment>()) search->SetEnabled(false);

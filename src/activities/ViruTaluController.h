@@ -20,6 +20,7 @@ class ViruTaluController : public Component {
   }
 
   void Start() override;
+  void CheckSceneData(SceneCheck& check) const override;
   void Update() override;
 };
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 
 namespace rada {
 
@@ -42,27 +43,25 @@ std::shared_ptr<const ARReferenceImage> ARImageDetectionManager::Build(const Ins
   }
 }
 
-std::optional<SceneDataProblem> ARImageDetectionManager::CheckSceneData() const {
+void ARImageDetectionManager::CheckSceneData(SceneCheck& check) const {
   // A picture the AR service cannot look for would only show as a station never found. (A
   // missing width is left to the build, which logs it, as before.)
   for (size_t i = 0; i < _images.size(); ++i) {
     const InspectorImage& entry = _images[i];
-    const std::string at = "_images[" + std::to_string(i) + "]";
+    const std::string at = "_images[" + std::to_string(i) + "]._imageAsBytes";
     const std::string about = "reference picture \"" + entry._name + "\": ";
     if (!entry._imageAsBytes) continue;  // logged when the images are built, as the AR service would
     const TextAsset& file = *entry._imageAsBytes;
     if (!file.pictureError.empty()) {
-      return SceneDataProblem{at + "._imageAsBytes",
-                              about + "cannot decode \"" + file.path + "\": " + file.pictureError};
+      check.Problem(at, about + "cannot decode \"" + file.path + "\": " + file.pictureError);
+      continue;
     }
     int width = 0;
     int height = 0;
     if (std::string reason = ARReferenceImage::ReadPictureSize(file.bytes, width, height); !reason.empty()) {
-      return SceneDataProblem{at + "._imageAsBytes",
-                              about + "\"" + file.path + "\" is not a PNG or JPEG picture (" + reason + ")"};
+      check.Problem(at, about + "\"" + file.path + "\" is not a PNG or JPEG picture (" + reason + ")");
     }
   }
-  return std::nullopt;
 }
 
 void ARImageDetectionManager::AddImage(std::shared_ptr<const ARReferenceImage> newImage) {

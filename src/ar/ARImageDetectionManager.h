@@ -50,7 +50,7 @@ class ARImageDetectionManager : public ARConfigurationContributor {
 
   void AmendConfiguration(ARConfiguration& config) override;
   // Each picture must decode.
-  std::optional<SceneDataProblem> CheckSceneData() const override;
+  void CheckSceneData(SceneCheck& check) const override;
 
  protected:
   void OnInitialized() override;

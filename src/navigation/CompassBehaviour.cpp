@@ -27,7 +27,6 @@ std::span<const std::string_view> EnumNames<CompassBehaviour::CompassState>::Get
 
 namespace {
 
-constexpr float kEarthRadiusKm = 6371;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kNeedleSmoothTime = 0.3f;  // seconds
 // Seconds the service gets to start before the routine reports a time-out and starts it anew.
@@ -89,12 +88,7 @@ void CompassBehaviour::WriteLabelled(Text& t, std::string_view label, float v) c
 }
 
 float CompassBehaviour::HaversineMeters(Vec2 from, Vec2 to) {
-  const float sinLat = std::sin((to.x - from.x) * kDegToRad * 0.5f);
-  const float sinLon = std::sin((to.y - from.y) * kDegToRad * 0.5f);
-  float h = sinLat * sinLat + std::cos(to.x * kDegToRad) * std::cos(from.x * kDegToRad) * sinLon * sinLon;
-  // Rounding can lift h a hair above 1 for near-antipodal points; asin would give NaN.
-  if (h > 1) h = 1;
-  return 2 * std::asin(std::sqrt(h)) * kEarthRadiusKm * 1000;
+  return static_cast<float>(GroundDistanceMeters(from, to));
 }
 
 float CompassBehaviour::BearingDegrees(Vec2 from, Vec2 to) {

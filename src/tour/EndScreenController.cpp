@@ -91,6 +91,7 @@ void EndScreenController::UpdateAnimations(bool isAction, float fade) {
 
 Routine EndScreenController::ShowResult() {
   const int32_t percentage = CalculatePercentage();
+  _percentage = percentage;
   SetResultText(percentage);
   UpdateAnimations(false, 0.3f);
 

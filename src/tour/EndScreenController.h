@@ -61,6 +61,8 @@ class EndScreenController : public Component {
   std::vector<SwitchAnimation> _animations;
   std::vector<DurationTarget> _durationTargets;
   int32_t _basePoints = 0;
+  // The result on show, 1 to 100 percent; 0 until the end screen has computed it at its start.
+  int32_t _percentage = 0;
 
   template <class Visit>
   void Fields(Visit& v) {
@@ -71,6 +73,7 @@ class EndScreenController : public Component {
     v("_animations", _animations, kPrivate);
     v("_durationTargets", _durationTargets, kPrivate);
     v("_basePoints", _basePoints, kPrivate);
+    v("_percentage", _percentage, kPrivate);
   }
 
   void Start() override;

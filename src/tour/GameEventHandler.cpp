@@ -1,5 +1,9 @@
 #include "tour/GameEventHandler.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "activities/InnerMonologueHandler.h"
@@ -10,6 +14,7 @@
 #include "platform/ar/ARPlaneManager.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "tour/EndScreenController.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/Store.h"
@@ -35,6 +40,36 @@ void GameEventHandler::PlaceOnPlane(const std::string& tutorialText, const ARObj
   spawner._tutorialText = tutorialText;
   spawner._arObject = arObject;
   spawner.SetEnabled(true);
+}
+
+void GameEventHandler::CheckSceneData(SceneCheck& check) const {
+  std::map<LocationSelection, size_t> first;
+  for (size_t i = 0; i < _locationMap.size(); ++i) {
+    const Location& location = _locationMap[i].location;
+    const std::string entry = "_locationMap[" + std::to_string(i) + "].location";
+    const std::string station = "station " + ToString(location.locationSelection);
+    if (auto [it, fresh] = first.emplace(location.locationSelection, i); !fresh) {
+      check.Problem(entry + ".locationSelection", station + " is listed twice (first as _locationMap[" +
+                                                      std::to_string(it->second) +
+                                                      "]); a marker scan at either uses the first entry's content");
+    }
+    bool toWalkTo = false;
+    for (size_t j = 0; j < location.coordinates->size(); ++j) {
+      const Vec2 p = (*location.coordinates)[j];
+      if (p == Vec2(0, 0)) continue;  // counts as passed already
+      toWalkTo = true;
+      const std::string at = entry + ".coordinates[" + std::to_string(j) + "]";
+      // A point off the globe would send the player walking for ever.
+      if (!(std::abs(p.x) <= 90)) {
+        check.Problem(at, station + ": latitude " + fmt::format("{}", p.x) +
+                              " is outside -90 to 90 degrees (a point is [latitude, longitude])");
+      } else if (!(std::abs(p.y) <= 180)) {
+        check.Problem(at, station + ": longitude " + fmt::format("{}", p.y) +
+                              " is outside -180 to 180 degrees (a point is [latitude, longitude])");
+      }
+    }
+    if (!toWalkTo) check.Problem(entry + ".coordinates", station + " has no point to walk to");
+  }
 }
 
 void GameEventHandler::Start() {

@@ -54,6 +54,9 @@ class GameEventHandler : public Component {
   }
 
   void Start() override;
+  // Each station's points lie on the globe, the table names a station once, and every station
+  // has a point to walk to.
+  void CheckSceneData(SceneCheck& check) const override;
 
   // The AR content to place for a marker seen at the current station, or nothing.
   std::optional<ARObject> HandleARMarkerScan();

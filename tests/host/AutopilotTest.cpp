@@ -226,6 +226,11 @@ TEST(Calibrate, BatchJobsMergeIntoTheWholeCalibration) {
   ASSERT_EQ(rada("--merge " + file("b.json") + " " + file("a.json") + " --json " + file("merged.json")), 0)
       << Read(dir / "out.txt");
   EXPECT_EQ(Read(dir / "merged.json"), Read(dir / "all.json"));
+  // "--json -": the standard output is the JSON alone.
+  const std::string toStdout = std::string(RADA_BINARY) + " calibrate --merge " + file("b.json") + " " +
+                               file("a.json") + " --json - >" + file("stdout.json") + " 2>/dev/null";
+  ASSERT_EQ(WEXITSTATUS(std::system(toStdout.c_str())), 0);
+  EXPECT_EQ(Read(dir / "stdout.json"), Read(dir / "all.json"));
   EXPECT_NE(Read(dir / "out.txt").find("4 runs, 4 finished\n"), std::string::npos) << Read(dir / "out.txt");
   std::ofstream(dir / "bad.json") << "{\"runs\": 1}";
   EXPECT_EQ(rada("--merge " + file("bad.json")), 2);

@@ -53,6 +53,36 @@ struct CliTest : ::testing::Test {
   }
 };
 
+// What a run writes, and the temporary data folder it made, are said on the console; the
+// folder is left only when it holds a save to resume.
+TEST_F(CliTest, TheConsoleSaysWhereThingsWent) {
+  Write("ok.json", R"j({"steps": [{"wait": 1}]})j");
+  const fs::path report = dir / "r.html";
+  EXPECT_EQ(Rada(Play("ok.json") + " --report " + report.string()), 0) << err;
+  EXPECT_NE(out.find("Wrote the report to " + report.string() + "\n"), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_regular_file(report));
+
+  // A demo walk stopped a second after the start leaves its save: that folder stays, and the
+  // console names it.
+  const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+  ASSERT_EQ(Rada("play --scene " + village.string() + " --scenario " + (dir / "ok.json").string()), 0) << err;
+  const std::string fresh = "Playing with a fresh data folder: ";
+  ASSERT_EQ(out.rfind(fresh, 0), 0u) << out;
+  const fs::path data = out.substr(fresh.size(), out.find('\n') - fresh.size());
+  EXPECT_NE(out.find("The data folder " + data.string() + " holds a save to resume: rada play --data-dir " +
+                     data.string() + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(fs::is_regular_file(data / "store.json"));
+  fs::remove_all(data);
+
+  // A scene that does not load leaves nothing behind either.
+  Write("bad.json", R"j({"steps": [{"wait": "soon"}]})j");
+  EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + (dir / "bad.json").string()), 2);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("bad.json"), std::string::npos) << err;
+}
+
 TEST_F(CliTest, HelpNamesTheOptions) {
   EXPECT_EQ(Rada("play --help"), 0);
   for (const char* option :
@@ -69,21 +99,22 @@ TEST_F(CliTest, ExitCodesSayHowTheRunEnded) {
 
   Write("fails.json", R"j({"steps": [{"expect": {"hud": "Hello", "text": "Tere"}}]})j");
   EXPECT_EQ(Rada(Play("fails.json")), 1);
-  EXPECT_EQ(err, (dir / "fails.json").string() +
+  EXPECT_EQ(err, "rada: " + (dir / "fails.json").string() +
                      ":1:12: step 1 (expect): expected \"Hello\" to read \"Tere\", it reads \"Tere, Palamuse!\"\n");
 
   Write("bad.json", "{\"steps\": [{\"wait\": \"long\"}]}");
   EXPECT_EQ(Rada(Play("bad.json")), 2);
-  EXPECT_EQ(err, (dir / "bad.json").string() + ":1:21: expected a number, got a string\n");
+  EXPECT_EQ(err, "rada: " + (dir / "bad.json").string() + ":1:21: expected a number, got a string\n");
 
   std::ofstream(dir / "scene" / "scene.json")
       << "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Nope\"}]}]}";
   EXPECT_EQ(Rada(Play("ok.json")), 2);
-  EXPECT_EQ(err, (dir / "scene" / "scene.json").string() + ":1:52: object \"A\": unknown component type \"Nope\"\n");
+  EXPECT_EQ(err, "rada: " + (dir / "scene" / "scene.json").string() +
+                     ":1:52: object \"A\": unknown component type \"Nope\"\n");
 
   EXPECT_EQ(Rada(Play("ok.json") + " --fps 0"), 2);
   EXPECT_EQ(Rada(Play("missing.json")), 2);
-  EXPECT_EQ(err, (dir / "missing.json").string() + ": cannot read the file\n");
+  EXPECT_EQ(err, "rada: " + (dir / "missing.json").string() + ": cannot read the file\n");
 }
 
 TEST_F(CliTest, QuietPrintsNothingAndTheLogKeepsEveryLine) {
@@ -112,22 +143,35 @@ TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
   const std::vector<Case> cases = {
       {"play --scene /missing/dir", 2, "rada: --scene /missing/dir: the scene folder does not exist\n"},
       {"play --scene /missing/scene.json", 2, "rada: --scene /missing/scene.json: the scene file does not exist\n"},
-      {"foo", 2, "rada: unknown subcommand \"foo\" (subcommands: play, shot, check, calibrate"},
-      {play + " --fps abc", 2, "--fps: \"abc\" is not a number"},
-      {play + " --fps 0", 2, "--fps: \"0\" is not from 1 to 1000"},
-      {play + " --seed x", 2, "--seed: \"x\" is not a number"},
-      {play + " --max-time soon", 2, "--max-time: \"soon\" is not a number"},
-      {play + " --max-time 0", 2, "--max-time: \"0\" is not a number of seconds above 0"},
-      {play + " --culture xx-YY", 2, "rada: --culture xx-YY: unknown culture; the cultures known are "},
+      {"plya", 2,
+       "rada: unknown subcommand \"plya\"; did you mean play? (subcommands: play, shot, check, calibrate)\n"},
+      {play + " --scenaro x.json", 2, "rada: unknown option --scenaro of play; did you mean --scenario?\n"},
+      {play + " --fps abc", 2, "rada: --fps: \"abc\" is not a number"},
+      {play + " --fps 0", 2, "rada: --fps: \"0\" is not from 1 to 1000"},
+      {play + " --seed x", 2, "rada: --seed: \"x\" is not a number"},
+      {play + " --max-time soon", 2, "rada: --max-time: \"soon\" is not a number"},
+      {play + " --max-time 0", 2, "rada: --max-time: must be a positive number of seconds, got 0"},
+      {play + " --frames " + dir.string() + " --every 0", 2,
+       "rada: --every: must be a positive number of seconds, got 0"},
+      {play + " --every 5", 2, "rada: --every requires --frames"},
+      {play + " --speed 1..2", 2, "rada: --speed requires --autopilot"},
+      {play + " --culture et-EEE", 2, "rada: --culture et-EEE: unknown culture; did you mean et-EE?\n"},
+      {play + " --culture xx-YY", 2,
+       "rada: --culture xx-YY: unknown culture; cultures are named as et-EE, en-US or de ("},
+      // A file is written into a folder that is there; a mistyped path is not made.
+      {play + " --log /nonexistent/log.txt", 2,
+       "rada: --log /nonexistent/log.txt: the folder /nonexistent does not exist\n"},
+      {play + " --report /nonexistent/r.html", 2,
+       "rada: --report /nonexistent/r.html: the folder /nonexistent does not exist\n"},
+      {play + " --frames /nonexistent/frames", 2,
+       "rada: --frames /nonexistent/frames: the folder /nonexistent does not exist\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Rada(c.args), c.exit);
     EXPECT_EQ(err.substr(0, c.err.size()), c.err) << err;
   }
-  // The list of cultures names those a phone is set to.
-  Rada(play + " --culture xx-YY");
-  for (const char* known : {" et-EE,", " en-US,", " de-DE,"}) EXPECT_NE(err.find(known), std::string::npos) << known;
+  EXPECT_FALSE(fs::exists("/nonexistent"));
   EXPECT_EQ(Rada(play + " --culture en-US --quiet"), 0) << err;
 
   EXPECT_EQ(Rada("--version"), 0);
@@ -137,13 +181,13 @@ TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
 // Files a run is given are read only when they are regular files within their size limit.
 TEST_F(CliTest, FilesAreReadWithinTheirLimits) {
   EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario /dev/zero"), 2);
-  EXPECT_EQ(err, "/dev/zero: is not a regular file\n");
+  EXPECT_EQ(err, "rada: /dev/zero: is not a regular file\n");
   // A file a little over the limit, with no blocks on the disk.
   const fs::path big = dir / "big.json";
   std::ofstream(big).close();
   fs::resize_file(big, (16u << 20) + 1);
   EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + big.string()), 2);
-  EXPECT_EQ(err, big.string() + ": is larger than 16 MiB, the limit for a scene or scenario file\n");
+  EXPECT_EQ(err, "rada: " + big.string() + ": is larger than 16 MiB, the limit for a scene or scenario file\n");
   fs::resize_file(big, 16u << 20);
   EXPECT_EQ(Rada("play --scene " + (dir / "scene").string() + " --scenario " + big.string()), 2);
   EXPECT_EQ(err.find("larger than"), std::string::npos) << err;  // read, and found not to be JSON
@@ -153,7 +197,7 @@ TEST_F(CliTest, FilesAreReadWithinTheirLimits) {
 TEST_F(CliTest, RunsThatCannotFinishFail) {
   Write("long.json", R"j({"steps": [{"wait": 30}, {"wait": 100}]})j");
   EXPECT_EQ(Rada(Play("long.json") + " --quiet --max-time 60"), 1);
-  EXPECT_EQ(err, (dir / "long.json").string() +
+  EXPECT_EQ(err, "rada: " + (dir / "long.json").string() +
                      ":1:26: step 2 (wait): the run is still going after its limit of 60 s of simulated time "
                      "(--max-time)\n");
   EXPECT_EQ(Rada(Play("long.json") + " --quiet --max-time 200"), 0) << err;
@@ -165,7 +209,7 @@ TEST_F(CliTest, RunsThatCannotFinishFail) {
       {"name": "Go", "components": [{"type": "Button", "fields": {"onClick": ["GameController/Timer.UpdateState(3)"]}}]}
     ]}]})j";
   EXPECT_EQ(Rada(Play("ok.json") + " --quiet --log /dev/full"), 1);
-  EXPECT_EQ(err, "/dev/full: cannot write the log file\n");
+  EXPECT_EQ(err, "rada: /dev/full: cannot write the log file\n");
 }
 
 // Output read through a pipe or a file arrives line by line while the run goes on.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,30 @@ size_t FindLine(const std::vector<std::string>& log, const std::string& prefix, 
   return log.size();
 }
 
+// Every example scenario as shipped, on an empty data folder, under both cultures the help
+// names: each runs to its end.
+TEST_F(DemoRouteTest, EveryShippedScenarioRunsToItsEndInBothCultures) {
+  const fs::path village = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
+  std::vector<fs::path> scenarios = {village / "demo.scenario.json"};
+  for (const auto& e : fs::directory_iterator(village / "scenarios")) {
+    if (e.path().extension() == ".json") scenarios.push_back(e.path());
+  }
+  std::sort(scenarios.begin(), scenarios.end());
+  ASSERT_GE(scenarios.size(), 6u);
+  for (const fs::path& scenario : scenarios) {
+    for (const char* culture : {"et-EE", "en-US"}) {
+      SCOPED_TRACE(scenario.filename().string() + " " + culture);
+      fs::remove_all(data());
+      const std::string cmd = std::string(RADA_BINARY) + " play --scene " + village.string() + " --scenario " +
+                              scenario.string() + " --culture " + culture + " --data-dir " + data().string() + " >" +
+                              (dir / "out.txt").string() + " 2>&1";
+      const int status = std::system(cmd.c_str());
+      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << Read(dir / "out.txt");
+      EXPECT_NE(Read(dir / "out.txt").find("The scenario ran to its end."), std::string::npos);
+    }
+  }
+}
+
 // A saved game resumed on its way to station 2, walked on by GPS, one GPX track per leg, or
 // one GPX track past all three stations at once.
 TEST_F(DemoRouteTest, ASavedGameResumesAtKoolimajaAndWalksOn) {
@@ -104,9 +129,8 @@ TEST_F(DemoRouteTest, ASavedGameResumesAtKoolimajaAndWalksOn) {
         // The route waits at Koolimaja for its activity: the other two are passed by.
         Case{"resume-gpx-whole.scenario.json", {"Koolimaja"}, 2}}) {
     SCOPED_TRACE(c.scenario);
+    // The scenario's first step writes the save; nothing is put in place beforehand.
     fs::remove_all(data());
-    fs::create_directories(data());
-    std::ofstream(data() / "store.json") << kSavedAtKoolimaja;
 
     ASSERT_EQ(Play(c.scenario), 0) << err;
     // Nothing on the standard error: the tracks replay on their own timestamps.
@@ -202,9 +226,10 @@ TEST_F(DemoRouteTest, PlayWithNoOptionsWalksTheDemoInAFreshDataFolder) {
   const std::string fresh = "Playing with a fresh data folder: ";
   ASSERT_EQ(out.rfind(fresh, 0), 0u) << out;
   const fs::path data = out.substr(fresh.size(), out.find('\n') - fresh.size());
-  EXPECT_TRUE(fs::is_directory(data)) << data;
   EXPECT_NE(data.parent_path(), home / ".local" / "share");
-  fs::remove_all(data);
+  // The game ended and deleted its save: nothing in the folder to resume, so it is gone.
+  EXPECT_FALSE(fs::exists(data)) << data;
+  EXPECT_EQ(out.find("holds a save to resume"), std::string::npos) << out;
 
   // The end screen's two texts, then the breakdown; no log line comes in between.
   const size_t at = out.find("The end screen shows:\n");

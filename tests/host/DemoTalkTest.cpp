@@ -69,7 +69,7 @@ TEST(DemoTalk, AMonologueBetweenPastoraatAndKirikuaed) {
   std::vector<std::string> traces;
   {
     ScenarioRunner runner(options, ComponentRegistry::Global());
-    runner.onTrace = [&](double, const std::string& text) { traces.push_back(text); };
+    runner.onTrace.Add([&](double, const std::string& text) { traces.push_back(text); });
     Scenario scenario = Scenario::Parse(kScenario, "talk.json", data);
     ASSERT_EQ(runner.Run(scenario), RunResult::Completed) << runner.failure();
 

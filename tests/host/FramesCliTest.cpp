@@ -119,12 +119,14 @@ TEST_F(FramesCliTest, AFrameThatCannotBeWrittenSaysWhyAndLeavesNoTornFile) {
 }
 
 TEST_F(FramesCliTest, ShotDrawsTheFrameAtTheMoment) {
-  const fs::path out = dir / "shot.png";
+  const fs::path shot = dir / "shot.png";
   ASSERT_EQ(Rada("shot --scene " + kVillage.string() + " --scenario " + (kVillage / "demo.scenario.json").string() +
-                 " --at 12.5 " + out.string()),
+                 " --at 12.5 " + shot.string()),
             0)
       << err;
-  EXPECT_EQ(PictureSize(out), (std::pair{1080, 2340}));
+  EXPECT_EQ(PictureSize(shot), (std::pair{1080, 2340}));
+  EXPECT_EQ(out.rfind("Wrote the frame at 12.", 0), 0u) << out;
+  EXPECT_NE(out.find(" to " + shot.string() + "\n"), std::string::npos) << out;
 }
 
 TEST_F(FramesCliTest, BadOptionsAreRefusedWithAReason) {
@@ -139,7 +141,8 @@ TEST_F(FramesCliTest, BadOptionsAreRefusedWithAReason) {
       {"play --quiet --frames " + (dir / "f").string() + " --every 0", 2, "--every"},
       {"shot" + scene + " --at -1 " + (dir / "x.png").string(), 2, "--at"},
       {"shot" + scene + " --at 1", 2, "OUT"},
-      {"shot" + scene + " --at 1 " + (dir / "no" / "such" / "x.png").string(), 2, "cannot write the picture"},
+      {"shot" + scene + " --at 1 " + (dir / "no" / "such" / "x.png").string(), 2,
+       "x.png: the folder " + (dir / "no" / "such").string() + " does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

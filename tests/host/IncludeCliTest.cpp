@@ -50,7 +50,7 @@ TEST_F(IncludeCliTest, AnUnreadableFragmentIsNamedAtItsIncludeByCheckAndPlayAlik
   };
   for (const Case& c : cases) {
     std::ofstream(dir / "scene" / "scene.json") << "{\"include\": [\"a.json\",\n  \"" + c.name + "\"]}";
-    const std::string expected = scene + "/scene.json:2:3: " + c.message + "\n";
+    const std::string expected = "rada: " + scene + "/scene.json:2:3: " + c.message + "\n";
     EXPECT_EQ(Rada("check --scene " + scene), 2) << c.name;
     EXPECT_EQ(output, expected);
     EXPECT_EQ(Rada("play --scene " + scene + " --scenario " + (dir / "walk.json").string() + " --data-dir " +

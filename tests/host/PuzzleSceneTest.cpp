@@ -44,8 +44,8 @@ TEST(PuzzleScene, AGameThatCouldNotRunIsRefusedAtLoad) {
        "puzzle.json:3:5: template object \"Jaam\", component \"DragAndDropGame\", field \"_durations\": needs at "
        "least two durations (seconds before the announcement, seconds it stays), got 0"},
       {Station("", R"("_gamePrefab": "Laud", "_durations": [0, 0])", kBoard),
-       "puzzle.json:3:5: template object \"Jaam\", component \"DragAndDropGame\": needs a PortalBehaviour on its "
-       "object (the game waits for the player to walk in)"},
+       "puzzle.json:3:5: template object \"Jaam\", component \"DragAndDropGame\": needs a component "
+       "\"PortalBehaviour\" on the same object (the game waits for the player to walk in)"},
       {Station(kPortal, R"("_gamePrefab": "Laud", "_durations": [0, 0, 5])", R"({"type": "Text"})"),
        "puzzle.json:3:59: template object \"Jaam\", component \"DragAndDropGame\", field \"_gamePrefab\": the "
        "template \"Laud\" carries no puzzle board (ConnectPairsGameManager or ShopGameManager) on its root"},

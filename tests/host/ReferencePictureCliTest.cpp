@@ -84,7 +84,7 @@ TEST_F(ReferencePictureCliTest, APngPictureIsFoundAndABrokenOneIsRefusedAlikeByC
   EXPECT_EQ(Rada("play --scene " + scene.string() + " --data-dir " + (dir / "data2").string()), 2);
   const std::string played = err + out;
   EXPECT_EQ(played, checked);
-  const std::string where = (scene / "ar.json").string() + ":40:31: ";
+  const std::string where = "rada: " + (scene / "ar.json").string() + ":40:31: ";
   EXPECT_EQ(played.rfind(where, 0), 0u) << played;
   EXPECT_NE(played.find("field \"_images[1]._imageAsBytes\": reference picture \"Koolimaja\": cannot decode \"" +
                         (scene / "markers" / "koolimaja.png").string() + "\": corrupt PNG data: "),

@@ -242,5 +242,46 @@ TEST_F(ScenarioTest, BadScenariosAreRejectedBeforeAnythingRuns) {
   }
 }
 
+// A step's forms are picked by the key their object holds, in whichever order the files of
+// steps registered them.
+TEST(StepForms, AreChosenByTheirKeyWhateverTheOrderOfRegistration) {
+  struct Named final : ScenarioStep {
+    explicit Named(std::string n) : name(std::move(n)) {}
+    bool Tick(Session&) override { return true; }
+    std::string name;
+  };
+  auto maker = [](std::string name) {
+    return [name](const StepSource&) -> std::unique_ptr<ScenarioStep> { return std::make_unique<Named>(name); };
+  };
+  auto made = [](const StepRegistry& r, const std::string& text) {
+    const json::Value step = json::Parse(text, "s.json");
+    const json::Member& m = step.AsObject().front();
+    const std::filesystem::path dir = ".";
+    const std::unique_ptr<ScenarioStep> s = (*r.Find(m.key))(StepSource{m.key, step, *m.value, dir});
+    return static_cast<Named&>(*s).name;
+  };
+  StepRegistry formFirst;
+  formFirst.AddForm("drag", "piece", maker("piece"));
+  formFirst.Add("drag", maker("finger"));
+  StepRegistry formLast;
+  formLast.Add("drag", maker("finger"));
+  formLast.AddForm("drag", "piece", maker("piece"));
+  for (const StepRegistry* r : {&formFirst, &formLast}) {
+    EXPECT_EQ(made(*r, R"({"drag": {"piece": "Õun", "to": "cart"}})"), "piece");
+    EXPECT_EQ(made(*r, R"({"drag": {"from": [1, 2], "to": [3, 4]}})"), "finger");
+  }
+  // Without a general form, an argument without a form's key is refused by name.
+  StepRegistry formsOnly;
+  formsOnly.AddForm("expect", "photo", maker("photo"));
+  formsOnly.AddForm("expect", "photos", maker("photos"));
+  EXPECT_EQ(made(formsOnly, R"({"expect": {"photos": 2}})"), "photos");
+  try {
+    made(formsOnly, R"({"expect": {"hud": "x"}})");
+    FAIL();
+  } catch (const json::InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "s.json:1:12: step \"expect\" expects an object with \"photo\" or \"photos\"");
+  }
+}
+
 }  // namespace
 }  // namespace rada

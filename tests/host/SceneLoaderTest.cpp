@@ -230,7 +230,11 @@ TEST_F(SceneLoaderTest, FragmentsMergeInOrder) {
     loader.LoadFile(again, dir);
     FAIL();
   } catch (const json::InputError& e) {
-    EXPECT_EQ(std::string(e.what()), (dir / "c.json").string() + ":1:14: the fragment \"b.json\" is included twice");
+    // Every fault of the load: the fragment refused, and the object that only it had.
+    EXPECT_EQ(std::string(e.what()), (dir / "c.json").string() + ":1:14: the fragment \"b.json\" is included twice\n" +
+                                         (dir / "b.json").string() +
+                                         ":2:68: object \"B\", component \"LoaderProbe\", field \"target\": no object "
+                                         "named \"C\"");
   }
   fs::remove_all(dir);
 }
@@ -348,11 +352,11 @@ TEST_F(SceneLoaderTest, ErrorTable) {
        "s.json:1:71: audio asset \"x\": the length of a sound file is read from the file; remove \"length\""},
       // A talking character needs its animation player and audio source, and its lines' clips.
       {R"j({"templates": [{"name": "Lible", "components": [{"type": "AudioSource"}, {"type": "DialogueController"}]}]})j",
-       "s.json:1:83: template object \"Lible\", component \"DialogueController\": needs a component \"Animation\" "
+       "s.json:1:74: template object \"Lible\", component \"DialogueController\": needs a component \"Animation\" "
        "on the "
        "same object"},
       {R"j({"objects": [{"name": "Lible", "components": [{"type": "DialogueController"}, {"type": "Animation"}]}]})j",
-       "s.json:1:56: object \"Lible\", component \"DialogueController\": needs a component \"AudioSource\" on the "
+       "s.json:1:47: object \"Lible\", component \"DialogueController\": needs a component \"AudioSource\" on the "
        "same object"},
       {R"j({"templates": [{"name": "Lible", "components": [{"type": "Animation"}, {"type": "AudioSource"},
            {"type": "DialogueController", "fields": {"_dialogues": [{"text": "Tere!", "audioClip": "tere"}]}}]}]})j",
@@ -371,11 +375,11 @@ TEST_F(SceneLoaderTest, ErrorTable) {
       {R"j({"objects": [{"name": "G", "components": [{"type": "GameEventHandler", "fields": {"_locationMap":
            [{"location": {"coordinates": [[58.6, 26.5], [158, 26.5]]}}]}}]}]})j",
        "s.json:2:57: object \"G\", component \"GameEventHandler\", field \"_locationMap[0].location.coordinates[1]\": "
-       "latitude 158 is outside -90 to 90 degrees (a point is [latitude, longitude])"},
+       "station Koolimaja: latitude 158 is outside -90 to 90 degrees (a point is [latitude, longitude])"},
       {R"j({"objects": [{"name": "G", "components": [{"type": "GameEventHandler", "fields": {"_locationMap":
            [{"location": {"coordinates": [[26.5, 258.6]]}}]}}]}]})j",
        "s.json:2:43: object \"G\", component \"GameEventHandler\", field \"_locationMap[0].location.coordinates[0]\": "
-       "longitude 258.6 is outside -180 to 180 degrees (a point is [latitude, longitude])"},
+       "station Koolimaja: longitude 258.6 is outside -180 to 180 degrees (a point is [latitude, longitude])"},
       // Only regular files are read: a device would be read until memory runs out.
       {R"j({"include": ["/dev/zero"]})j", "s.json:1:14: the included fragment \"/dev/zero\" is not a regular file"},
       {R"j({"assets": [{"name": "x", "kind": "text", "file": "/dev/zero"}]})j",

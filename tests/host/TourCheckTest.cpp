@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "support/Files.h"
 #include "support/TempFolder.h"
 
 namespace rada {
@@ -102,12 +104,17 @@ TEST_F(TourCheckTest, BrokenToursAreNamedWithTheirPlace) {
        At(12, 6) + "station Koolimaja: latitude and longitude look swapped: [26.5852, 58.6829] lies 4347.3 km from the "
                    "other stations, [58.6829, 26.5852] among them\n"},
       {"[58.6829, 26.5852]", "[98.6829, 26.5852]",
-       At(12, 7) + "station Koolimaja: latitude 98.6829 is outside -90..90\n"},
+       At(12, 6) + "object \"GameController\", component \"GameEventHandler\", field "
+                   "\"_locationMap[1].location.coordinates[0]\": station Koolimaja: latitude 98.6829 is outside -90 "
+                   "to 90 degrees (a point is [latitude, longitude])\n"},
       {"\"Apteek\"", "\"Koolimaja\"",
-       At(15, 39) + "station Koolimaja is listed twice (first at " + At(11, 39).substr(0, At(11, 39).size() - 2) +
-           "); a marker scan at either uses the first entry's content\n"},
-      {"[58.6823, 26.5835]", "[58.7200, 26.5835]",
-       At(15, 64) + "warning: the leg from Koolimaja to Apteek is 4.1 km long\n"},
+       At(15, 39) + "object \"GameController\", component \"GameEventHandler\", field "
+                    "\"_locationMap[2].location.locationSelection\": station Koolimaja is listed twice (first as "
+                    "_locationMap[1]); a marker scan at either uses the first entry's content\n"},
+      // A mistyped digit: one warning at the point, not one for each leg to and from it.
+      {"[58.6823, 26.5835]", "[58.8350, 26.5835]",
+       At(17, 6) + "warning: station Apteek: [58.835, 26.5835] lies 16.8 km from the middle of the tour [58.6838, "
+                   "26.5845]; a mistyped coordinate?\n"},
       {"\"init\", \"_name\"", "\"broken\", \"_name\"",
        At(22, 5) +
            "object \"AR\", component \"ARImageDetectionManager\", field \"_images[0]._imageAsBytes\": "
@@ -116,13 +123,11 @@ TEST_F(TourCheckTest, BrokenToursAreNamedWithTheirPlace) {
       {"[58.690, 26.600]", "[58.683, 26.600]",
        At(28, 5) + "the map's corners [58.672, 26.565] and [58.683, 26.6] do not contain station Algus [58.68345, "
                    "26.5839]\n"},
-      {"\"Content\"}}", "\"Missing\"}}", At(14, 6) + "station Koolimaja: no content template \"Missing\"\n"},
+      {"\"Content\"}}", "\"Missing\"}}",
+       At(14, 6) + "object \"GameController\", component \"GameEventHandler\", field "
+                   "\"_locationMap[1].arObject.prefab\": no template named \"Missing\"\n"},
   };
-  for (const Case& c : cases) {
-    const std::string out = Check(c.from, c.to);
-    // The loader may add its own message after the tour's.
-    EXPECT_EQ(out.substr(0, c.message.size()), c.message) << c.to;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Check(c.from, c.to), c.message) << c.to;
 }
 
 TEST_F(TourCheckTest, ScenarioNamesAreCheckedAgainstTheScene) {
@@ -152,6 +157,66 @@ TEST_F(TourCheckTest, TheCommandExitsWithTwoOnProblems) {
   const std::string demo = std::string(RADA_BINARY) + " check --scene " + kVillage.string() + " " +
                            (kVillage / "demo.scenario.json").string() + " >" + out.string() + " 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(demo.c_str())), 0);
+}
+
+// Six mistakes of different kinds in one scene: `rada check` names all six in one run, each once,
+// and `rada play` says the same before the first frame.
+TEST_F(TourCheckTest, EveryMistakeIsNamedOnceInOneRun) {
+  std::string text = kTour;
+  const std::pair<std::string, std::string> mistakes[] = {
+      {"[58.6829, 26.5852]", "[98.6829, 26.5852]"},      // latitude off the globe
+      {"\"Apteek\"", "\"Koolimaja\""},                   // a station listed twice
+      {"[58.6823, 26.5835]", "[58.8350, 26.5835]"},      // a digit mistyped: 17 km off
+      {"\"init\", \"_name\"", "\"broken\", \"_name\""},  // a picture that does not decode
+      {"\"text\": \"Tere\"", "\"txt\": \"Tere\""},       // an unknown field
+      {"{\"name\": \"Content\"}", R"({"name": "Content", "components": [{"type": "PortalBehaviour"}]})"},
+  };
+  for (const auto& [from, to] : mistakes) text.replace(text.find(from), from.size(), to);
+  std::ofstream(dir / "scene.json", std::ios::trunc) << text;
+  std::ofstream(dir / "s.json") << R"({"steps": [{"wait": 1}]})";
+  const fs::path out = dir / "out.txt";
+  auto run = [&](const std::string& args) {
+    const std::string cmd = std::string(RADA_BINARY) + " " + args + " >" + out.string() + " 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  };
+  EXPECT_EQ(run("check --scene " + dir.string()), 2);
+  const std::string checked = test::Read(out);
+  for (const std::string& line : {
+           At(12, 6) + "object \"GameController\", component \"GameEventHandler\", field "
+                       "\"_locationMap[1].location.coordinates[0]\": station Koolimaja: latitude 98.6829 is outside "
+                       "-90 to 90 degrees (a point is [latitude, longitude])\n",
+           At(15, 39) + "object \"GameController\", component \"GameEventHandler\", field "
+                        "\"_locationMap[2].location.locationSelection\": station Koolimaja is listed twice (first as "
+                        "_locationMap[1]); a marker scan at either uses the first entry's content\n",
+           At(17, 6) + "warning: station Koolimaja: [58.835, 26.5835] lies 16.8 km from the middle of the tour "
+                       "[58.6838, 26.5839]; a mistyped coordinate?\n",
+           At(22, 5) +
+               "object \"AR\", component \"ARImageDetectionManager\", field \"_images[0]._imageAsBytes\": "
+               "reference picture \"init\": cannot decode \"" +
+               (dir / "broken.jpg").string() + "\": not a PNG or JPEG file\n",
+           At(30, 64) + "object \"Canvas/Hello\", component \"Text\": unknown field \"txt\" (fields: text, fontSize, "
+                        "color, alignment, wrap)\n",
+           At(32, 50) + "template object \"Content\", component \"PortalBehaviour\": needs a component "
+                        "\"BoxCollider\" on the same object\n",
+       }) {
+    EXPECT_NE(checked.find(line), std::string::npos) << line << "\n" << checked;
+  }
+  // Six lines, one a mistake, and nothing said twice.
+  EXPECT_EQ(std::count(checked.begin(), checked.end(), '\n'), 6) << checked;
+
+  EXPECT_EQ(run("play --quiet --scene " + dir.string() + " --scenario " + (dir / "s.json").string()), 2);
+  EXPECT_EQ(test::Read(out), checked);
+  // Checked with a scenario, the scene's faults are still named once.
+  EXPECT_EQ(run("check --scene " + dir.string() + " " + (dir / "s.json").string()), 2);
+  EXPECT_EQ(test::Read(out), checked);
+
+  // A warning alone does not stop a run, but is said before it starts.
+  std::string warned = kTour;
+  warned.replace(warned.find(mistakes[2].first), mistakes[2].first.size(), mistakes[2].second);
+  std::ofstream(dir / "scene.json", std::ios::trunc) << warned;
+  EXPECT_EQ(run("play --quiet --scene " + dir.string() + " --scenario " + (dir / "s.json").string()), 0);
+  EXPECT_EQ(test::Read(out).rfind("rada: " + At(17, 6) + "warning: station Apteek: [58.835, 26.5835] lies ", 0), 0u)
+      << test::Read(out);
 }
 
 // ---- expect of any field, set of templates ----

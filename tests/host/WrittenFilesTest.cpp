@@ -56,11 +56,11 @@ TEST(WrittenFiles, AreWholeAndReplaceALinkWithoutWritingThroughIt) {
     EXPECT_EQ(test::Read(out).rfind(c.starts, 0), 0u);
     EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(out.string() + ".tmp"))));
 
-    // Into a folder that is not there: the reason, exit 2.
+    // Into a folder that is not there: said before anything runs, exit 2.
     const fs::path missing = dir / "no" / "such" / "file";
     EXPECT_EQ(rada(With(c.args, missing)), 2);
     EXPECT_NE(test::Read(dir / "err.txt")
-                  .find("cannot open folder " + missing.parent_path().string() + ": No such file or directory"),
+                  .find(missing.string() + ": the folder " + missing.parent_path().string() + " does not exist\n"),
               std::string::npos)
         << test::Read(dir / "err.txt");
   }

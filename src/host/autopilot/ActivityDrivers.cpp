@@ -19,6 +19,7 @@
 #include "host/autopilot/SearchDriver.h"
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
+#include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -28,19 +29,6 @@ namespace rada {
 namespace {
 
 constexpr double kWalk = 1.4;  // metres per second, walking into a portal
-
-// The shown button in the tree of `root` bound to `method`.
-Button* ButtonCalling(const GameObject& root, std::string_view method) {
-  std::vector<Button*> buttons;
-  root.GetComponentsInChildren(buttons);
-  for (Button* b : buttons) {
-    if (!b->gameObject()->activeInHierarchy()) continue;
-    for (const ButtonBinding& binding : b->onClick) {
-      if (binding.method == method) return b;
-    }
-  }
-  return nullptr;
-}
 
 // Walks into the portal until it opens.
 class PortalDriver final : public ActivityDriver {
@@ -162,7 +150,7 @@ class DragAndDropDriver final : public ActivityDriver {
     const Ref<GameObject> root(board.gameObject());
     queue_.push_back([&hands, root] {
       const GameObject* board = root.get();
-      Button* check = board != nullptr ? ButtonCalling(*board, "CheckAnswers") : nullptr;
+      Button* check = board != nullptr ? Hud::ButtonCalling(hands.session().scene(), "CheckAnswers", board) : nullptr;
       if (check == nullptr) return true;
       hands.Press(*check->gameObject());
       return true;

@@ -15,11 +15,11 @@
 #include "host/autopilot/ActivityDriver.h"
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
-#include "tour/EndScreenController.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/UIController.h"
@@ -62,25 +62,13 @@ class SplitMix {
 class Leg {
  public:
   Leg() = default;
-  Leg(std::vector<LatLon> points, double speed) : points_(std::move(points)), speed_(speed) {
-    at_.push_back(0);
-    for (size_t i = 1; i < points_.size(); ++i) at_.push_back(at_.back() + Metres(points_[i - 1], points_[i]) / speed_);
-  }
-  double seconds() const { return at_.empty() ? 0 : at_.back(); }
+  Leg(std::vector<LatLon> points, double speed) : path_(TimedPath::AtSpeed(std::move(points), speed)), speed_(speed) {}
+  double seconds() const { return path_.seconds(); }
   double metres() const { return seconds() * speed_; }
-  LatLon Where(double t) const {
-    if (t <= 0) return points_.front();
-    if (t >= at_.back()) return points_.back();
-    const size_t i = static_cast<size_t>(std::upper_bound(at_.begin(), at_.end(), t) - at_.begin());
-    const double span = at_[i] - at_[i - 1];
-    const double f = span > 0 ? (t - at_[i - 1]) / span : 1;
-    return LatLon{points_[i - 1].lat + (points_[i].lat - points_[i - 1].lat) * f,
-                  points_[i - 1].lon + (points_[i].lon - points_[i - 1].lon) * f};
-  }
+  LatLon Where(double t) const { return path_.Where(t); }
 
  private:
-  std::vector<LatLon> points_;
-  std::vector<double> at_;
+  TimedPath path_;
   double speed_ = 1;
 };
 
@@ -120,12 +108,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   }
   bool Press(const GameObject& object) override {
     Button* b = Hud::ButtonOf(object);
-    if (b == nullptr || !b->gameObject()->activeInHierarchy() || !b->enabled() || !b->interactable) return false;
-    Ref<Button> ref(b);
-    session_->scene().PostEvent([ref] {
-      if (Button* button = ref.get()) button->OnPointerClick();
-    });
-    return true;
+    return b != nullptr && Hud::Tap(session_->scene(), *b).empty();
   }
   void Note(const std::string& text) override { session_->scene().trace().Log("autopilot: " + text); }
   int wrongTries() const override { return options_.wrongTries; }
@@ -256,17 +239,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   }
 
   // The button bound to an operation, shown and taking taps.
-  Button* ShownButtonCalling(std::string_view method) {
-    for (const auto& o : session_->scene().objects()) {
-      if (!o->activeInHierarchy()) continue;
-      Button* b = o->GetComponent<Button>();
-      if (b == nullptr || !b->enabled() || !b->interactable) continue;
-      for (const ButtonBinding& binding : b->onClick) {
-        if (binding.method == method) return b;
-      }
-    }
-    return nullptr;
-  }
+  Button* ShownButtonCalling(std::string_view method) { return Hud::ButtonCalling(session_->scene(), method); }
 
   // The roots of the content placed for the current station.
   std::vector<GameObject*> PlacedContent() {
@@ -543,14 +516,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     for (GameObject* g : PlacedContent()) LookAt(*g);
   }
 
-  bool EndScreenShown() {
-    for (const auto& o : session_->scene().objects()) {
-      if (!o->activeInHierarchy()) continue;
-      const EndScreenController* end = o->GetComponent<EndScreenController>();
-      if (end != nullptr && end->started()) return true;
-    }
-    return false;
-  }
+  bool EndScreenShown() { return ShownEndScreen(session_->scene()) != nullptr; }
 
   struct Work {
     ActivityDriver* driver;

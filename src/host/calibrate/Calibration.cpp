@@ -15,12 +15,12 @@
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
+#include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
-#include "tour/EndScreenController.h"
 #include "tour/Timer.h"
 
 namespace rada {
@@ -28,22 +28,6 @@ namespace rada {
 namespace fs = std::filesystem;
 
 namespace {
-
-const EndScreenController* FindEndScreen(Scene& scene) {
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    const EndScreenController* end = o->GetComponent<EndScreenController>();
-    if (end != nullptr && end->started()) return end;
-  }
-  return nullptr;
-}
-
-// The percentage in "Sinus peitub 37% Tootsi!".
-int ScoreIn(const std::string& text) {
-  const size_t digit = text.find_first_of("0123456789");
-  if (digit == std::string::npos) return 0;
-  return std::atoi(text.c_str() + digit);
-}
 
 std::string Seconds(double s) { return fmt::format("{:.0f}", s); }
 
@@ -137,27 +121,24 @@ RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed
     figures.failure = runner.failure();
     return figures;
   }
-  const EndScreenController* end = FindEndScreen(runner.scene());
-  const Timer* timer = end != nullptr ? end->_timer.get() : nullptr;
-  if (timer == nullptr) {
+  const std::optional<EndScreenReport> end = ReadEndScreen(runner.scene());
+  if (!end) {
     figures.failure = "the run ended without an end screen";
     return figures;
   }
   figures.finished = true;
-  for (const auto& t : end->_durationTargets) {
-    const double spent = timer->TimeSpentOn(t.action);
-    figures.times.push_back(spent);
-    figures.points.push_back(EndScreenController::CalculateAspect(t.isPositive, t.totalPoints, t.minTime, t.maxTime,
-                                                                  static_cast<float>(spent)));
+  for (const EndScreenReport::Aspect& a : end->aspects) {
+    figures.times.push_back(a.seconds);
+    figures.points.push_back(a.points);
   }
-  figures.penalty = timer->_penalty;
-  figures.metres = timer->_metersWalked;
-  figures.score = end->_resultText ? ScoreIn(end->_resultText->text) : 0;
+  figures.penalty = end->penaltyPoints;
+  figures.metres = end->metres;
+  figures.score = end->percentage;
   if (targets != nullptr && targets->empty()) {
-    for (const auto& t : end->_durationTargets) {
-      targets->push_back(CalibrationTarget{ToString(t.action), t.isPositive, t.totalPoints, t.minTime, t.maxTime});
+    for (const EndScreenReport::Aspect& a : end->aspects) {
+      targets->push_back(CalibrationTarget{a.name, a.isPositive, a.totalPoints, a.minTime, a.maxTime});
     }
-    if (basePoints != nullptr) *basePoints = end->_basePoints;
+    if (basePoints != nullptr) *basePoints = end->basePoints;
   }
   return figures;
 }

@@ -95,16 +95,8 @@ class ResumeCheck::Recorder final : public IStorage {
 
 ResumeCheck::ResumeCheck(ScenarioRunner& runner, const ComponentRegistry& registry)
     : runner_(runner), registry_(registry) {
-  auto previousStart = runner_.onStart;
-  runner_.onStart = [this, previousStart](Scene& scene) {
-    if (previousStart) previousStart(scene);
-    OnStart(scene);
-  };
-  auto previousFrame = runner_.onFrame;
-  runner_.onFrame = [this, previousFrame](ScenarioRunner& r) {
-    if (previousFrame) previousFrame(r);
-    OnFrame();
-  };
+  runner_.onStart.Add([this](Scene& scene) { OnStart(scene); });
+  runner_.onFrame.Add([this](ScenarioRunner&) { OnFrame(); });
 }
 
 ResumeCheck::~ResumeCheck() = default;

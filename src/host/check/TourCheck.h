@@ -15,8 +15,9 @@
 namespace rada {
 
 class Scenario;
-class ComponentRegistry;
+class Scene;
 class SceneLoader;
+class ComponentRegistry;
 
 struct CheckMessage {
   std::string where;  // "FILE:LINE:COL"; empty when the message has no place
@@ -30,17 +31,26 @@ struct CheckMessage {
 class TourCheck {
  public:
   // A leg (from one station's point through the next one's waypoints to it) longer than this
-  // is no walk; metres.
+  // is no walk, and a point this far from the median of the tour's points is likely mistyped;
+  // metres.
   static constexpr double kLongestLeg = 3000;
-  // A point this far from the median of the tour's points is not part of it; metres.
+  // A point this far from the median of the tour's points whose swapped form lies among them
+  // has latitude and longitude swapped; metres.
   static constexpr double kFarAway = 50000;
 
   explicit TourCheck(const ComponentRegistry& registry) : registry_(registry) {}
 
-  // The scene's checks; `scene` is a folder with scene.json or a scene file.
-  std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene) const;
-  // The names a scenario uses, against the scene it runs on. With `loader`, the scene is loaded
-  // through it, so a run that loads with the same loader finds its pictures and sounds read.
+  // The scene's checks, every fault once; `scene` is a folder with scene.json or a scene file.
+  // The load's own come first (file syntax, values, each component's scene check), then the
+  // tour's on what loaded.
+  // Without `loader`, every sound file is decoded whole (damage in the middle of a stream is
+  // found); with one (a run's), as that loader reads them.
+  std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene, SceneLoader* loader = nullptr) const;
+  // The tour's checks on a scene `loader` has just loaded, and the warnings of its load.
+  static std::vector<CheckMessage> CheckLoaded(const Scene& scene, const SceneLoader& loader);
+  // The names a scenario uses, against the scene it runs on; nothing when the scene does not
+  // load (CheckScene names why). With `loader`, the scene is loaded through it, so a run that
+  // loads with the same loader finds its pictures and sounds read.
   std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene,
                                           SceneLoader* loader = nullptr) const;
 

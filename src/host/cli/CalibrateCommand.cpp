@@ -12,6 +12,7 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/calibrate/Calibration.h"
 #include "host/cli/Cli.h"
+#include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/device/Storage.h"
@@ -79,6 +80,13 @@ int RunCalibrate(const CalibrateArgs& args) {
   RegisterAllSteps();
   RegisterAutopilotSteps(StepRegistry::Global());
   try {
+    CheckOutputPath("--json", args.json);
+    CheckOutputPath("--report-dir", args.reportDir);
+  } catch (const UsageError& e) {
+    PrintError(e.what());
+    return 2;
+  }
+  try {
     CalibrationResult result;
     if (!args.merge.empty()) {
       result = Merge(args.merge);
@@ -86,7 +94,7 @@ int RunCalibrate(const CalibrateArgs& args) {
       CalibrationOptions o;
       o.scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
       if (o.scene.empty()) {
-        std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+        PrintError("the demo tour is not in share/rada/scenes next to the program; give --scene");
         return 2;
       }
       o.runs = args.runs;
@@ -95,7 +103,7 @@ int RunCalibrate(const CalibrateArgs& args) {
       o.reportDirectory = args.reportDir;
       std::string error;
       if (!ParseSpeedRange(args.speed, o.pilot.speedMin, o.pilot.speedMax, error)) {
-        std::cerr << "--speed: " << error << '\n';
+        PrintError("--speed: " + error);
         return 2;
       }
       o.pilot.noise = args.noise;
@@ -113,21 +121,26 @@ int RunCalibrate(const CalibrateArgs& args) {
       };
       result = Calibration::Run(o, progress);
     }
-    std::cout << result.Table();
-    if (!args.json.empty()) {
+    // With --json - the standard output is the JSON alone; the table goes to the standard error.
+    const bool jsonToStdout = args.json == "-";
+    (jsonToStdout ? std::cerr : std::cout) << result.Table();
+    if (jsonToStdout) {
+      std::cout << result.Json() << std::flush;
+    } else if (!args.json.empty()) {
       try {
         WriteWholeFile(args.json, result.Json(), WholeFileOptions{.replace = true, .syncFolder = false});
       } catch (const StorageError& e) {
-        std::cerr << "rada: cannot write the calibration file: " << e.what() << '\n';
+        PrintError(std::string("cannot write the calibration file: ") + e.what());
         return 2;
       }
+      std::cout << "Wrote the figures to " << args.json << '\n';
     }
     return result.finishedRuns() == static_cast<int>(result.runs.size()) ? 0 : 1;
   } catch (const json::InputError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "rada: the calibration stopped: " << e.what() << '\n';
+    PrintError(std::string("the calibration stopped: ") + e.what());
     return 2;
   }
 }
@@ -137,18 +150,26 @@ int RunCalibrate(const CalibrateArgs& args) {
 void AddCalibrateCommand(CLI::App& app, int& exitCode) {
   auto args = std::make_shared<CalibrateArgs>();
   CLI::App* c = app.add_subcommand("calibrate", "Play the tour by autopilot many times and rate the end screen");
-  c->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
+  c->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour")
+      ->type_name("DIR");
   c->add_option("--runs", args->runs, "Playthroughs")->check(CLI::Range(1, 1000000))->capture_default_str();
   c->add_option("--jobs", args->jobs, "Threads; default: the machine's cores")->check(CLI::Range(1, 1024));
-  c->add_option("--speed", args->speed, "Walking speed MIN..MAX in m/s, drawn per leg")->capture_default_str();
+  c->add_option("--speed", args->speed, "Walking speed MIN..MAX in m/s, drawn per leg")
+      ->type_name("MIN..MAX")
+      ->capture_default_str();
   c->add_option("--noise", args->noise, "GPS error in metres")->check(CLI::Range(0.0, 1000.0))->capture_default_str();
   c->add_option("--wrong", args->wrong, "Wrong tries before a puzzle's right answer")
       ->check(CLI::Range(0, 100))
       ->capture_default_str();
   c->add_option("--seed", args->seed, "Seed of the first run; run i plays with SEED + i")->capture_default_str();
-  c->add_option("--json", args->json, "Also write the figures and every run's as JSON to FILE");
-  c->add_option("--report-dir", args->reportDir, "Write an HTML report of every run into DIR (run-SEED.html)");
-  c->add_option("--merge", args->merge, "Merge JSON files of earlier calibrations instead of playing")->expected(1, -1);
+  c->add_option("--json", args->json,
+                "Also write the figures and every run's as JSON to FILE (- for the standard output)")
+      ->type_name("FILE");
+  c->add_option("--report-dir", args->reportDir, "Write an HTML report of every run into DIR (run-SEED.html)")
+      ->type_name("DIR");
+  c->add_option("--merge", args->merge, "Merge JSON files of earlier calibrations instead of playing")
+      ->type_name("FILE")
+      ->expected(1, -1);
   c->callback([args, &exitCode] { exitCode = RunCalibrate(*args); });
 }
 

@@ -25,7 +25,7 @@ int RunCheck(const CheckArgs& args) {
   RegisterAllSteps();
   const std::filesystem::path scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
   if (scene.empty()) {
-    std::cerr << "rada: the demo tour is not in share/rada/scenes next to the program; give --scene\n";
+    PrintError("the demo tour is not in share/rada/scenes next to the program; give --scene");
     return 2;
   }
   const TourCheck check(ComponentRegistry::Global());
@@ -38,7 +38,7 @@ int RunCheck(const CheckArgs& args) {
       messages.push_back({"", false, e.what()});
     }
   }
-  for (const CheckMessage& m : messages) std::cerr << m.Format() << '\n';
+  for (const CheckMessage& m : messages) PrintError(m.Format());
   if (TourCheck::HasErrors(messages)) return 2;
   std::cout << "The tour is sound" << (messages.empty() ? "" : " (with warnings)") << ".\n";
   return 0;
@@ -49,8 +49,9 @@ int RunCheck(const CheckArgs& args) {
 void AddCheckCommand(CLI::App& app, int& exitCode) {
   auto args = std::make_shared<CheckArgs>();
   CLI::App* check = app.add_subcommand("check", "Check a tour and its scenarios without playing them");
-  check->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
-  check->add_option("scenarios", args->scenarios, "Scenario files to check against the scene");
+  check->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour")
+      ->type_name("DIR");
+  check->add_option("scenarios", args->scenarios, "Scenario files to check against the scene")->type_name("FILE");
   check->callback([args, &exitCode] { exitCode = RunCheck(*args); });
 }
 

@@ -2,6 +2,7 @@
 // host/cli owns the `rada` command line and what the console shows of a run.
 
 #include <filesystem>
+#include <string_view>
 
 namespace rada {
 
@@ -11,5 +12,8 @@ std::filesystem::path DefaultSceneDir();
 
 // The `rada` command line; returns the process exit code.
 int RunCli(int argc, char** argv);
+
+// Prints an error on the standard error, each of its lines after one "rada: ".
+void PrintError(std::string_view text);
 
 }  // namespace rada

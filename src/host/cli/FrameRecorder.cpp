@@ -88,8 +88,8 @@ FrameRecorder::FrameRecorder(std::filesystem::path directory, double everySecond
 FrameRecorder::~FrameRecorder() = default;
 
 void FrameRecorder::Attach(ScenarioRunner& runner) {
-  runner.beforeFrame = [this](ScenarioRunner& r) { BeforeFrame(r); };
-  runner.afterFrame = [this](ScenarioRunner& r) { AfterFrame(r); };
+  runner.beforeFrame.Add([this](ScenarioRunner& r) { BeforeFrame(r); });
+  runner.afterFrame.Add([this](ScenarioRunner& r) { AfterFrame(r); });
 }
 
 void FrameRecorder::BeforeFrame(ScenarioRunner& runner) {

@@ -13,6 +13,7 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/check/ResumeCheck.h"
 #include "host/check/TourCheck.h"
+#include "host/cli/Cli.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
@@ -142,9 +143,11 @@ int Play(const PlayArguments& args) {
   Console console(tty);
   std::optional<ResolvedRun> run;
   try {
+    CheckOutputPath("--report", args.report);
+    CheckOutputPath("--frames", args.frames);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   }
   // A fresh data folder that stayed empty (the run never started) is not left behind.
@@ -152,29 +155,44 @@ int Play(const PlayArguments& args) {
     std::error_code ec;
     if (run->freshDataDirectory) fs::remove(run->options.dataDirectory, ec);
   };
+  // At the end a fresh data folder stays only when it holds a save to resume, and says so; its
+  // photos go with it otherwise.
+  auto leaveDataFolder = [&] {
+    if (!run->freshDataDirectory) return;
+    const fs::path& dir = run->options.dataDirectory;
+    std::error_code ec;
+    if (fs::exists(dir / "store.json", ec)) {
+      // Said even with --quiet: the folder stays on the disk.
+      console.Line("The data folder " + dir.string() + " holds a save to resume: rada play --data-dir " + dir.string());
+      return;
+    }
+    fs::remove_all(dir, ec);
+  };
   // Two runs on one data folder would overwrite each other's saves; the second stops here.
   std::optional<DataFolderLock> lock;
   try {
     // A fresh folder is this run's alone (mkdtemp).
     if (!run->freshDataDirectory) lock.emplace(run->options.dataDirectory);
   } catch (const std::exception& e) {
-    std::cerr << "rada: " << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   }
   if (args.autopilot && !args.run.scenario.empty()) {
-    std::cerr << "rada: give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario\n";
+    PrintError("give either --scenario or --autopilot; the autopilot plays the tour in place of a scenario");
     dropEmptyDataFolder();
     return kExitBadInput;
   }
   try {
     Scenario scenario = LoadScenario(args, *run);
-    // Names the scenario uses are checked before the first frame, not when their step runs; the
-    // run then loads through the same loader, so no picture or sound is read twice.
+    // The checks of `rada check`, warnings included, before the first frame: a scene fault or a
+    // name the scenario uses is said now, not when the player gets there. The checks and the run
+    // load through one loader, so no picture or sound is read twice.
     SceneLoader loader(ComponentRegistry::Global());
     run->options.loader = &loader;
-    const std::vector<CheckMessage> problems =
-        TourCheck(ComponentRegistry::Global()).CheckScenario(scenario, run->options.scene, &loader);
-    for (const CheckMessage& m : problems) std::cerr << m.Format() << '\n';
+    const TourCheck check(ComponentRegistry::Global());
+    std::vector<CheckMessage> problems = check.CheckScene(run->options.scene, &loader);
+    for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene, &loader)) problems.push_back(std::move(m));
+    for (const CheckMessage& m : problems) PrintError(m.Format());
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
       return kExitBadInput;
@@ -200,8 +218,8 @@ int Play(const PlayArguments& args) {
       if (run->freshDataDirectory) {
         console.Line("Playing with a fresh data folder: " + run->options.dataDirectory.string());
       }
-      runner.onTrace = [&](double seconds, const std::string& text) { console.Trace(seconds, text); };
-      runner.onProgress = [&](ScenarioRunner& r) { console.Progress(r); };
+      runner.onTrace.Add([&](double seconds, const std::string& text) { console.Trace(seconds, text); });
+      runner.onProgress.Add([&](ScenarioRunner& r) { console.Progress(r); });
     }
     const RunResult result = runner.Run(scenario);
     if (frames) {
@@ -213,36 +231,43 @@ int Play(const PlayArguments& args) {
     if (recorder) {
       recorder->Finish(result == RunResult::Failed ? runner.failure() : "");
       recorder->WriteHtml(args.report);
+      if (!args.quiet) console.Line("Wrote the report to " + args.report);
     }
     if (!args.quiet) console.ShowEnd(runner);
     if (result == RunResult::Failed) {
-      std::cerr << runner.failure() << '\n';
+      PrintError(runner.failure());
+      leaveDataFolder();
       return kExitFailed;
     }
     if (resumes) {
-      for (const std::string& f : resumes->failures()) std::cerr << "resume check: " << f << '\n';
-      if (!resumes->failures().empty()) return kExitFailed;
+      for (const std::string& f : resumes->failures()) PrintError("resume check: " + f);
+      if (!resumes->failures().empty()) {
+        leaveDataFolder();
+        return kExitFailed;
+      }
       if (!args.quiet) {
         console.Line("Resume check: " + std::to_string(resumes->savesChecked()) +
                      " saves resumed at the same station with the same timer counters.");
       }
     }
-    if (!args.quiet) {
+    if (!args.quiet && !run->freshDataDirectory) {
       for (const std::string& p : runner.device().gallery.saved()) {
         console.Line("A photo was saved to the gallery: " + (runner.device().gallery.root() / p).string());
       }
     }
     if (!args.quiet) console.Line("The scenario ran to its end.");
+    leaveDataFolder();
     return kExitCompleted;
   } catch (const json::InputError& e) {
     console.ClearStatus();
     dropEmptyDataFolder();
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   } catch (const std::exception& e) {
     // Anything else that stops the run (a file system error, say) is reported, not a crash.
     console.ClearStatus();
-    std::cerr << "rada: the run stopped: " << e.what() << '\n';
+    leaveDataFolder();
+    PrintError(std::string("the run stopped: ") + e.what());
     return kExitBadInput;
   }
 }
@@ -253,24 +278,32 @@ Subcommand AddPlayCommand(CLI::App& app) {
   auto args = std::make_shared<PlayArguments>();
   CLI::App* play = app.add_subcommand("play", "Load a scene and play a scenario on it");
   AddRunOptions(*play, args->run);
-  play->add_flag("--quiet", args->quiet, "Print nothing but errors");
+  play->add_flag("--quiet", args->quiet, "Print nothing but errors, and the data folder a save to resume was left in");
   play->add_flag("--autopilot", args->autopilot, "Play the tour from its scene alone, in place of a scenario");
+  CLI::Option* autopilot = play->get_option("--autopilot");
   play->add_option("--speed", args->speed, "Autopilot: walking speed MIN..MAX in m/s, drawn per leg")
+      ->type_name("MIN..MAX")
+      ->needs(autopilot)
       ->capture_default_str();
   play->add_option("--noise", args->noise, "Autopilot: GPS error in metres")
       ->check(CLI::Range(0.0, 1000.0))
+      ->needs(autopilot)
       ->capture_default_str();
   play->add_option("--wrong", args->wrong, "Autopilot: wrong tries before a puzzle's right answer")
       ->check(CLI::Range(0, 100))
+      ->needs(autopilot)
       ->capture_default_str();
-  play->add_option("--report", args->report, "Write a self-contained HTML report of the run to FILE");
+  play->add_option("--report", args->report, "Write a self-contained HTML report of the run to FILE")
+      ->type_name("FILE");
   play->add_flag("--resume-check", args->resumeCheck,
                  "After every save, start a second game from it and compare its station and timer counters");
-  play->add_option("--frames", args->frames,
-                   "Write the screen as PNG files into DIR: numbered frames, and one at each station arrival, "
-                   "held picture, placed content, photo and the end screen");
-  play->add_option("--every", args->every, "Seconds of simulated time between numbered frames")
-      ->check(CLI::PositiveNumber)
+  CLI::Option* frames = play->add_option("--frames", args->frames,
+                                         "Write the screen as PNG files into DIR: numbered frames, and one at each "
+                                         "station arrival, held picture, placed content, photo and the end screen")
+                            ->type_name("DIR");
+  play->add_option("--every", args->every, "With --frames: seconds of simulated time between numbered frames")
+      ->check(PositiveSeconds())
+      ->needs(frames)
       ->capture_default_str();
   return Subcommand{play, [args] { return Play(*args); }};
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/cli/Cli.h"
+#include "host/cli/Suggest.h"
 #include "host/device/TempFolder.h"
 #include "platform/device/Clock.h"
 
@@ -36,23 +37,21 @@ CLI::Validator WholeNumber(T min, T max) {
       "INT in " + range);
 }
 
-CLI::Validator Seconds() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        double value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size()) return "\"" + text + "\" is not a number";
-        if (!(value > 0) || !std::isfinite(value)) return "\"" + text + "\" is not a number of seconds above 0";
-        return "";
-      },
-      "SECONDS");
+// "rada: --log /a/b/log.txt: the folder /a/b does not exist": a file is written into a folder
+// that is there; a mistyped path is not made.
+void NeedParentFolder(const std::string& option, const std::string& path) {
+  if (path.empty() || path == "-") return;
+  const fs::path parent = fs::path(path).parent_path();
+  std::error_code ec;
+  if (parent.empty() || fs::is_directory(parent, ec)) return;
+  throw UsageError(option + " " + path + ": the folder " + parent.string() + " does not exist");
 }
 
 fs::path FreshDataDir() {
   try {
     return MakeTempFolder("rada-play-");
   } catch (const std::runtime_error& e) {
-    throw UsageError(std::string("rada: ") + e.what() + "; give --data-dir");
+    throw UsageError(std::string(e.what()) + "; give --data-dir");
   }
 }
 
@@ -64,6 +63,20 @@ std::string CultureId(std::string name) {
 }
 
 }  // namespace
+
+CLI::Validator PositiveSeconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size()) return "\"" + text + "\" is not a number";
+        if (!(value > 0) || !std::isfinite(value)) return "must be a positive number of seconds, got " + text;
+        return "";
+      },
+      "SECONDS");
+}
+
+void CheckOutputPath(const std::string& option, const std::string& path) { NeedParentFolder(option, path); }
 
 fs::path DefaultSceneDir() {
   std::error_code ec;
@@ -78,24 +91,33 @@ fs::path DefaultSceneDir() {
 }
 
 void AddRunOptions(CLI::App& command, RunArguments& args) {
-  command.add_option("--scene", args.scene, "Scene folder (with scene.json) or scene file; default: the demo tour");
-  command.add_option("--scenario", args.scenario, "Scenario file; default: demo.scenario.json of the scene");
-  command.add_option("--data-dir", args.dataDir,
-                     "Persistent data folder (store.json); default: a fresh temporary folder, printed at the start");
-  command.add_option("--log", args.log, "Write every debug-log line to FILE as SECONDS<TAB>LEVEL<TAB>TEXT");
+  command.add_option("--scene", args.scene, "Scene folder (with scene.json) or scene file; default: the demo tour")
+      ->type_name("DIR");
+  command.add_option("--scenario", args.scenario, "Scenario file; default: demo.scenario.json of the scene")
+      ->type_name("FILE");
+  command
+      .add_option("--data-dir", args.dataDir,
+                  "Persistent data folder (store.json); default: a fresh temporary folder, printed at the start and "
+                  "removed at the end unless it holds a save to resume")
+      ->type_name("DIR");
+  command.add_option("--log", args.log, "Write every debug-log line to FILE as SECONDS<TAB>LEVEL<TAB>TEXT")
+      ->type_name("FILE");
   command.add_option("--fps", args.fps, "Frames per second of simulated time (1 to 1000)")
       ->check(WholeNumber<int>(1, 1000))
       ->capture_default_str();
-  command.add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")->capture_default_str();
+  command.add_option("--culture", args.culture, "The phone's culture, such as et-EE or en-US")
+      ->type_name("NAME")
+      ->capture_default_str();
   command.add_option("--seed", args.seed, "Seed of the random source")
       ->check(WholeNumber<uint64_t>(0, UINT64_MAX))
       ->capture_default_str();
   command.add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
+      ->type_name("TIME")
       ->default_str(SimClock::Format(SimClock::kDefaultStart));
   command
       .add_option("--max-time", args.maxTime,
                   "Seconds of simulated time the run may take before it fails (default: 86400, one day)")
-      ->check(Seconds());
+      ->check(PositiveSeconds());
 }
 
 std::vector<std::string> KnownCultures() {
@@ -120,13 +142,13 @@ ResolvedRun ResolveRun(const RunArguments& args) {
   if (args.scene.empty()) {
     o.scene = DefaultSceneDir();
     if (o.scene.empty())
-      throw UsageError("rada: the demo tour is not in share/rada/scenes next to the program; give --scene");
+      throw UsageError("the demo tour is not in share/rada/scenes next to the program; give --scene");
   } else {
     o.scene = args.scene;
     if (!fs::exists(o.scene, ec)) {
       // A scene is a folder, or its scene.json named directly.
       const bool file = o.scene.extension() == ".json";
-      throw UsageError("rada: --scene " + args.scene + ": the scene " + (file ? "file" : "folder") + " does not exist");
+      throw UsageError("--scene " + args.scene + ": the scene " + (file ? "file" : "folder") + " does not exist");
     }
   }
   run.sceneDirectory = fs::is_directory(o.scene, ec) ? o.scene : o.scene.parent_path();
@@ -140,12 +162,15 @@ ResolvedRun ResolveRun(const RunArguments& args) {
 
   bool known = false;
   const std::string id = CultureId(args.culture);
-  for (const std::string& c : KnownCultures()) known = known || CultureId(c) == id;
+  const std::vector<std::string> cultures = KnownCultures();
+  for (const std::string& c : cultures) known = known || CultureId(c) == id;
   if (!known) {
-    std::string list;
-    for (const std::string& c : KnownCultures()) list += (list.empty() ? "" : ", ") + c;
-    throw UsageError("rada: --culture " + args.culture + ": unknown culture; the cultures known are " + list);
+    std::string near = DidYouMean(args.culture, cultures, 5);
+    if (near.empty())
+      near = "; cultures are named as et-EE, en-US or de (" + std::to_string(cultures.size()) + " known)";
+    throw UsageError("--culture " + args.culture + ": unknown culture" + near);
   }
+  NeedParentFolder("--log", args.log);
 
   if (args.dataDir.empty()) {
     o.dataDirectory = FreshDataDir();

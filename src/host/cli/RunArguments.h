@@ -46,6 +46,13 @@ struct ResolvedRun {
 // Throws UsageError for a scene that does not exist or an unknown culture.
 ResolvedRun ResolveRun(const RunArguments& args);
 
+// An option's check: a number of seconds above 0 ("--every: must be a positive number of seconds, got 0").
+CLI::Validator PositiveSeconds();
+
+// Throws UsageError when the folder that FILE (or DIR) of `option` would be written into does
+// not exist: a mistyped path is said, not made. "-" (standard output) passes.
+void CheckOutputPath(const std::string& option, const std::string& path);
+
 // The cultures the device can take ("et-EE", "en-US", ...), in ICU's order.
 std::vector<std::string> KnownCultures();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/Cli.h"
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
@@ -38,16 +39,17 @@ int Shot(const ShotArguments& args) {
   RegisterAllSteps();
   std::optional<ResolvedRun> run;
   try {
+    CheckOutputPath("OUT", args.out);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   }
   std::optional<DataFolderLock> lock;
   try {
     if (!run->freshDataDirectory) lock.emplace(run->options.dataDirectory);
   } catch (const std::exception& e) {
-    std::cerr << "rada: " << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   }
   // A data folder made for this one picture goes with it.
@@ -62,27 +64,27 @@ int Shot(const ShotArguments& args) {
     Scenario scenario = Scenario::LoadFile(run->scenarioFile);
     ScenarioRunner runner(run->options, ComponentRegistry::Global());
     bool drawn = false;
-    runner.beforeFrame = [&](ScenarioRunner& r) {
+    runner.beforeFrame.Add([&](ScenarioRunner& r) {
       if (r.time() + r.frameTime() + 1e-9 >= args.at) r.device().capture.RequestFrame();
-    };
-    runner.afterFrame = [&](ScenarioRunner& r) {
+    });
+    runner.afterFrame.Add([&](ScenarioRunner& r) {
       if (!r.device().capture.frameRequested()) return;
       drawn = true;
       r.Stop();
-    };
+    });
     const RunResult result = runner.Run(scenario);
     if (result == RunResult::Failed) {
-      std::cerr << runner.failure() << '\n';
+      PrintError(runner.failure());
       return kExitFailed;
     }
     if (!drawn) {
       if (!runner.running()) {
-        std::cerr << fmt::format("rada shot: the application is closed at {:.3f} s; nothing to draw\n", runner.time());
+        PrintError(fmt::format("shot: the application is closed at {:.3f} s; nothing to draw", runner.time()));
         return kExitFailed;
       }
       // The scenario ended first: its last frame is what the screen shows from then on.
-      std::cerr << fmt::format("rada shot: the scenario ends at {:.3f} s, before {} s; drawing its last frame\n",
-                               runner.time(), args.at);
+      PrintError(fmt::format("shot: the scenario ends at {:.3f} s, before {} s; drawing its last frame", runner.time(),
+                             args.at));
       runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
     }
     RgbaImage frame;
@@ -90,21 +92,22 @@ int Shot(const ShotArguments& args) {
     std::vector<uint8_t> png;
     std::string error;
     if (!runner.device().capture.EncodeToPNG(frame, png, error)) {
-      std::cerr << "rada shot: " << error << '\n';
+      PrintError("shot: " + error);
       return kExitFailed;
     }
     try {
       WriteWholeFile(args.out, BytesOf(png), WholeFileOptions{.replace = true, .syncFolder = false});
     } catch (const StorageError& e) {
-      std::cerr << "rada shot: cannot write the picture: " << e.what() << '\n';
+      PrintError(std::string("shot: cannot write the picture: ") + e.what());
       return kExitBadInput;
     }
+    std::cout << fmt::format("Wrote the frame at {:.3f} s of simulated time to {}\n", runner.time(), args.out);
     return kExitCompleted;
   } catch (const json::InputError& e) {
-    std::cerr << e.what() << '\n';
+    PrintError(e.what());
     return kExitBadInput;
   } catch (const std::exception& e) {
-    std::cerr << "rada: the run stopped: " << e.what() << '\n';
+    PrintError(std::string("the run stopped: ") + e.what());
     return kExitBadInput;
   }
 }
@@ -118,7 +121,7 @@ Subcommand AddShotCommand(CLI::App& app) {
   shot->add_option("--at", args->at, "Seconds of simulated time at which the frame is drawn")
       ->required()
       ->check(CLI::NonNegativeNumber);
-  shot->add_option("OUT", args->out, "The PNG file to write")->required();
+  shot->add_option("OUT", args->out, "The PNG file to write")->type_name("FILE")->required();
   return Subcommand{shot, [args] { return Shot(*args); }};
 }
 

@@ -1,18 +1,34 @@
 #include "host/device/Geo.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
+
+#include "platform/device/LocationService.h"
 
 namespace rada {
 
-double Metres(LatLon a, LatLon b) {
-  constexpr double kR = 6371000.0;
-  constexpr double kDeg = 0.017453292519943295;
-  const double dp = (b.lat - a.lat) * kDeg;
-  const double dl = (b.lon - a.lon) * kDeg;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) +
-                   std::cos(a.lat * kDeg) * std::cos(b.lat * kDeg) * std::sin(dl / 2) * std::sin(dl / 2);
-  return 2 * kR * std::asin(std::sqrt(std::min(1.0, h)));
+double Metres(LatLon a, LatLon b) { return GroundDistanceMeters(a.lat, a.lon, b.lat, b.lon); }
+
+TimedPath TimedPath::AtSpeed(std::vector<LatLon> points, double speed) {
+  TimedPath path;
+  double t = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) t += Metres(points[i - 1], points[i]) / speed;
+    path.at.push_back(t);
+  }
+  path.points = std::move(points);
+  return path;
+}
+
+LatLon TimedPath::Where(double t) const {
+  if (points.empty()) return {};
+  if (t <= at.front()) return points.front();
+  if (t >= at.back()) return points.back();
+  const size_t i = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
+  const double span = at[i] - at[i - 1];
+  const double f = span > 0 ? (t - at[i - 1]) / span : 1;
+  return LatLon{points[i - 1].lat + (points[i].lat - points[i - 1].lat) * f,
+                points[i - 1].lon + (points[i].lon - points[i - 1].lon) * f};
 }
 
 namespace {

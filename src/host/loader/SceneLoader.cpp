@@ -1,6 +1,7 @@
 #include "host/loader/SceneLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 
 namespace rada {
 
@@ -74,34 +76,6 @@ std::string CannotRead(std::string_view what, const std::filesystem::path& path,
   return "the " + std::string(what) + " " + Quoted(path.string()) + " " + reason;
 }
 
-// The value a field path such as "_images[2]._imageAsBytes" names in a component's "fields", or
-// the nearest enclosing value the file sets; `fallback` when the file sets none of it.
-const Value* FieldValue(const Value& fields, std::string_view path, const Value& fallback) {
-  const Value* at = &fields;
-  const Value* found = &fallback;
-  while (!path.empty()) {
-    const size_t end = path.find_first_of(".[");
-    const std::string_view key = path.substr(0, end);
-    path = end == std::string_view::npos ? std::string_view() : path.substr(end);
-    if (!key.empty()) {
-      const Value* v = at->IsObject() ? at->Find(key) : nullptr;
-      if (v == nullptr) return found;
-      at = found = v;
-    }
-    while (!path.empty() && path.front() == '[') {
-      const size_t close = path.find(']');
-      if (close == std::string_view::npos) return found;
-      size_t index = 0;
-      for (char c : path.substr(1, close - 1)) index = index * 10 + static_cast<size_t>(c - '0');
-      path.remove_prefix(close + 1);
-      if (!at->IsArray() || index >= at->AsArray().size()) return found;
-      at = found = &at->AsArray()[index];
-    }
-    if (!path.empty() && path.front() == '.') path.remove_prefix(1);
-  }
-  return found;
-}
-
 std::string_view AssetKind(const std::type_info& t) {
   if (t == typeid(Sprite)) return "sprite";
   if (t == typeid(AudioClip)) return "audio";
@@ -110,15 +84,84 @@ std::string_view AssetKind(const std::type_info& t) {
   return "asset";
 }
 
+// Thrown where a value names something whose own fault is already noted (an asset whose file
+// would not decode), so the one mistake is reported once.
+struct AlreadyReported {};
+
+// The value at a field path ("_locationMap[2].location.coordinates[0]") inside a component's
+// "fields", or the deepest one on the way that the file sets; null when it sets none of it.
+const Value* ValueAtPath(const Value& fields, std::string_view path) {
+  const Value* at = &fields;
+  const Value* found = nullptr;
+  size_t i = 0;
+  while (i < path.size() && at != nullptr) {
+    if (path[i] == '.') ++i;
+    if (path[i] == '[') {
+      const size_t close = path.find(']', i);
+      if (close == std::string_view::npos || !at->IsArray()) break;
+      size_t index = 0;
+      const std::string_view digits = path.substr(i + 1, close - i - 1);
+      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (ec != std::errc() || end != digits.data() + digits.size()) break;
+      if (index >= at->AsArray().size()) break;
+      at = &at->AsArray()[index];
+      i = close + 1;
+    } else {
+      const size_t end = path.find_first_of(".[", i);
+      const std::string_view name = path.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+      if (!at->IsObject()) break;
+      at = at->Find(name);
+      i = end == std::string_view::npos ? path.size() : end;
+    }
+    if (at != nullptr) found = at;
+  }
+  return found;
+}
+
 }  // namespace
 
 // One load (or one override): the documents read, the assets declared, the components made.
 class SceneLoadPass {
  public:
-  SceneLoadPass(SceneLoader& loader, Scene& scene) : loader_(loader), scene_(scene) {}
+  // A load (`collect`) notes each bad value and goes on, so that one run names every fault of
+  // the scene; an override throws at its first.
+  SceneLoadPass(SceneLoader& loader, Scene& scene, bool collect) : loader_(loader), scene_(scene), collect_(collect) {}
+
+  // Runs `f`; true when it threw nothing. A load notes what it threw.
+  template <class F>
+  bool Try(F&& f) {
+    if (!collect_) {
+      f();
+      return true;
+    }
+    try {
+      f();
+      return true;
+    } catch (const AlreadyReported&) {
+      ++faults_;  // said already; the value is still missing
+      return false;
+    } catch (const InputError& e) {
+      Note(e.what());
+      return false;
+    }
+  }
+  // A fault found; each message once.
+  void Note(std::string message) {
+    ++faults_;
+    if (std::find(loader_.errors_.begin(), loader_.errors_.end(), message) == loader_.errors_.end()) {
+      loader_.errors_.push_back(std::move(message));
+    }
+  }
+  size_t faults() const { return faults_; }
+  // True when the asset of this kind and name was declared but could not be made (and that was said).
+  bool AssetFailed(std::string_view kind, const std::string& name) const {
+    return failedAssets_.count(std::string(kind) + ":" + name) != 0;
+  }
 
   void LoadDocument(const Value& doc, const std::filesystem::path& dir);
   void ApplyPending();
+  // After a load that noted faults: every one of them, thrown together.
+  void ThrowFaults() const;
   void ApplyOverride(const Value& entry);
 
   GameObject* ResolveObject(const Value& at, const std::string& path, const GameObject* from, const std::string& about);
@@ -146,16 +189,19 @@ class SceneLoadPass {
   void ProvePictures();
   void CreateObjectTree(const Value& o, GameObject* parent, bool isTemplate);
   void ApplyFields(GameObject& object, Component& component, const Value& fields);
-  // Asks the component whether it can run with its designer values; fails at the faulty field
-  // when the file sets it, otherwise at the component.
+  // Asks the component whether it can run with its designer values; each problem is placed at
+  // the faulty field when the file sets it, otherwise at the component.
   void CheckSceneData(GameObject& object, Component& component, const Value& declaration);
 
   SceneLoader& loader_;
   Scene& scene_;
-  std::deque<Value> included_;
+  bool collect_;
+  size_t faults_ = 0;
   std::set<std::string> includedPaths_;
+  std::set<std::string> failedAssets_;  // "kind:name"
   std::vector<Pending> pending_;
   std::vector<Made> made_;
+  std::set<const Component*> faulty_;  // components a value of which could not be set
   // Raw files read by this pass, to be proven as pictures, with their cache keys.
   std::vector<std::pair<std::shared_ptr<TextAsset>, std::string>> unproven_;
 };
@@ -226,8 +272,10 @@ class ValueApplier final : public FieldVisitor {
       std::string known;
       for (const std::string& n : names_) known += (known.empty() ? "" : ", ") + n;
       std::string where = base_.empty() ? "" : " in field " + Quoted(base_);
-      FailAt(m.keyPosition, subject_.Describe(""),
-             "unknown field " + Quoted(m.key) + where + " (fields: " + (known.empty() ? "none" : known) + ")");
+      pass_.Try([&] {
+        FailAt(m.keyPosition, subject_.Describe(""),
+               "unknown field " + Quoted(m.key) + where + " (fields: " + (known.empty() ? "none" : known) + ")");
+      });
     }
   }
 
@@ -254,7 +302,6 @@ class ValueApplier final : public FieldVisitor {
     const Value* v = Take(f);
     if (v == nullptr) return;
     Vector(*v, &p.x, 2);
-    if (IsGpsPoint()) CheckGpsPoint(*v, p);
   }
   void Visit(FieldInfo f, Vec3& p) override {
     if (const Value* v = Take(f)) Vector(*v, &p.x, 3);
@@ -312,6 +359,7 @@ class ValueApplier final : public FieldVisitor {
     const std::string_view kind = AssetKind(a.assetType());
     const std::string& name = Expect(*v, Type::String, "the name of a " + std::string(kind) + " asset").AsString();
     std::shared_ptr<Asset> asset = pass_.FindAsset(kind, name);
+    if (!asset && pass_.AssetFailed(kind, name)) throw AlreadyReported{};
     if (!asset) Fail(*v, "no " + std::string(kind) + " asset named " + Quoted(name));
     a.Set(asset);
   }
@@ -338,8 +386,10 @@ class ValueApplier final : public FieldVisitor {
     const std::string path = path_;
     a.Resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-      ValueApplier element = ForValue(pass_, subject_, items[i], path + "[" + std::to_string(i) + "]");
-      a.VisitElement(i, element, f.access);
+      pass_.Try([&] {
+        ValueApplier element = ForValue(pass_, subject_, items[i], path + "[" + std::to_string(i) + "]");
+        a.VisitElement(i, element, f.access);
+      });
     }
   }
 
@@ -431,29 +481,6 @@ class ValueApplier final : public FieldVisitor {
     const auto& items = Expect(v, Type::Array, what).AsArray();
     if (items.size() != n) Fail(v, "expected " + what + ", got " + std::to_string(items.size()));
     for (size_t i = 0; i < n; ++i) out[i] = Float(items[i]);
-  }
-
-  // A station's points ("coordinates": [[latitude, longitude], ...]) are degrees on the globe;
-  // one outside it would send the player walking for ever.
-  bool IsGpsPoint() const {
-    const size_t bracket = path_.rfind('[');
-    if (bracket == std::string::npos || path_.back() != ']') return false;
-    constexpr std::string_view kField = "coordinates";
-    return std::string_view(path_).substr(0, bracket).ends_with(kField) &&
-           (bracket == kField.size() || path_[bracket - kField.size() - 1] == '.');
-  }
-  void CheckGpsPoint(const Value& v, Vec2 p) const {
-    if (!(std::abs(p.x) <= 90)) {
-      Fail(v, "latitude " + FormatDegrees(p.x) + " is outside -90 to 90 degrees (a point is [latitude, longitude])");
-    }
-    if (!(std::abs(p.y) <= 180)) {
-      Fail(v, "longitude " + FormatDegrees(p.y) + " is outside -180 to 180 degrees (a point is [latitude, longitude])");
-    }
-  }
-  static std::string FormatDegrees(float d) {
-    std::ostringstream out;
-    out << d;
-    return out.str();
   }
 
   // "#RRGGBB" or "#RRGGBBAA".
@@ -644,24 +671,32 @@ void SceneLoadPass::LoadDocument(const Value& doc, const std::filesystem::path& 
   doc.ExpectOnlyKeys({"description", "include", "assets", "objects", "templates"}, "in a scene file");
   if (const Value* d = doc.Find("description")) d->AsString();
   if (const Value* assets = doc.Find("assets")) {
-    for (const Value& a : assets->AsArray()) LoadAsset(a, dir);
+    for (const Value& a : assets->AsArray()) {
+      if (Try([&] { LoadAsset(a, dir); })) continue;
+      const Value* kind = a.IsObject() ? a.Find("kind") : nullptr;
+      const Value* name = a.IsObject() ? a.Find("name") : nullptr;
+      if (kind != nullptr && kind->IsString() && name != nullptr && name->IsString()) {
+        failedAssets_.insert(kind->AsString() + ":" + name->AsString());
+      }
+    }
   }
   if (const Value* objects = doc.Find("objects")) {
-    for (const Value& o : objects->AsArray()) CreateObjectTree(o, nullptr, false);
+    for (const Value& o : objects->AsArray()) Try([&] { CreateObjectTree(o, nullptr, false); });
   }
   if (const Value* templates = doc.Find("templates")) {
-    for (const Value& t : templates->AsArray()) CreateObjectTree(t, nullptr, true);
+    for (const Value& t : templates->AsArray()) Try([&] { CreateObjectTree(t, nullptr, true); });
   }
   if (const Value* includes = doc.Find("include")) {
-    for (const Value& inc : includes->AsArray()) {
-      SceneFragment fragment = ReadSceneFragment(inc, dir);
-      if (!includedPaths_.insert(fragment.key).second) {
-        inc.Fail("the fragment " + Quoted(inc.AsString()) + " is included twice");
-      }
-      const std::filesystem::path path = fragment.path;
-      included_.push_back(std::move(fragment.document));
-      LoadDocument(included_.back(), path.parent_path());
-    }
+    for (const Value& inc : includes->AsArray())
+      Try([&] {
+        SceneFragment fragment = ReadSceneFragment(inc, dir);
+        if (!includedPaths_.insert(fragment.key).second) {
+          inc.Fail("the fragment " + Quoted(inc.AsString()) + " is included twice");
+        }
+        const std::filesystem::path path = fragment.path;
+        loader_.documents_.push_back(std::move(fragment.document));
+        LoadDocument(loader_.documents_.back(), path.parent_path());
+      });
   }
 }
 
@@ -826,52 +861,42 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
   obj->transform().SetLocalScale(vec3("scale", Vec3(1)));
 
   if (const Value* comps = o.Find("components")) {
-    std::vector<std::pair<const ComponentType*, const Value*>> made;
-    for (const Value& c : expect(*comps, Type::Array, "components", "an array").AsArray()) {
-      if (!c.IsObject()) FailAt(c.position(), about, "expected a component {\"type\": ...}, got " + GotText(c));
-      const Member* typeMember = c.FindMember("type");
-      if (typeMember == nullptr) FailAt(c.position(), about, "a component needs \"type\"");
-      const Value& typeValue = *typeMember->value;
-      const std::string& typeName = expect(typeValue, Type::String, "type", "a component type name").AsString();
-      const ComponentType* type = registry().Find(typeName);
-      if (type == nullptr) FailAt(typeValue.position(), about, "unknown component type " + Quoted(typeName));
-      const std::string componentAbout = Subject{obj, typeName}.Describe("");
-      for (const Member& m : c.AsObject()) {
-        if (m.key != "type" && m.key != "enabled" && m.key != "fields") {
-          FailAt(m.keyPosition, componentAbout,
-                 "unknown key " + Quoted(m.key) + " (a component has \"type\", \"enabled\" and \"fields\")");
+    for (const Value& c : expect(*comps, Type::Array, "components", "an array").AsArray())
+      Try([&] {
+        if (!c.IsObject()) FailAt(c.position(), about, "expected a component {\"type\": ...}, got " + GotText(c));
+        const Member* typeMember = c.FindMember("type");
+        if (typeMember == nullptr) FailAt(c.position(), about, "a component needs \"type\"");
+        const Value& typeValue = *typeMember->value;
+        const std::string& typeName = expect(typeValue, Type::String, "type", "a component type name").AsString();
+        const ComponentType* type = registry().Find(typeName);
+        if (type == nullptr) FailAt(typeValue.position(), about, "unknown component type " + Quoted(typeName));
+        const std::string componentAbout = Subject{obj, typeName}.Describe("");
+        for (const Member& m : c.AsObject()) {
+          if (m.key != "type" && m.key != "enabled" && m.key != "fields") {
+            FailAt(m.keyPosition, componentAbout,
+                   "unknown key " + Quoted(m.key) + " (a component has \"type\", \"enabled\" and \"fields\")");
+          }
         }
-      }
-      std::shared_ptr<Component> comp = type->create();
-      Component* raw = comp.get();
-      obj->AttachComponent(std::move(comp));
-      made_.push_back(Made{obj, raw, &c});
-      if (const Value* enabled = c.Find("enabled")) {
-        if (!enabled->IsBool())
-          FailAt(enabled->position(), componentAbout, "\"enabled\": expected true or false, got " + GotText(*enabled));
-        raw->SetEnabled(enabled->AsBool());
-      }
-      if (const Value* fields = c.Find("fields")) {
-        if (!fields->IsObject())
-          FailAt(fields->position(), componentAbout, "\"fields\": expected an object, got " + GotText(*fields));
-        pending_.push_back(Pending{obj, raw, fields});
-      }
-      made.push_back({type, &typeValue});
-    }
-    for (const auto& [type, at] : made) {
-      for (const std::type_info* companion : type->companions) {
-        const ComponentType* needed = registry().Find(*companion);
-        const std::string name = needed != nullptr ? needed->name : companion->name();
-        if (obj->GetComponentByTypeName(name) == nullptr) {
-          FailAt(at->position(), Subject{obj, type->name}.Describe(""),
-                 "needs a component " + Quoted(name) + " on the same object");
+        std::shared_ptr<Component> comp = type->create();
+        Component* raw = comp.get();
+        obj->AttachComponent(std::move(comp));
+        made_.push_back(Made{obj, raw, &c});
+        if (const Value* enabled = c.Find("enabled")) {
+          if (!enabled->IsBool())
+            FailAt(enabled->position(), componentAbout,
+                   "\"enabled\": expected true or false, got " + GotText(*enabled));
+          raw->SetEnabled(enabled->AsBool());
         }
-      }
-    }
+        if (const Value* fields = c.Find("fields")) {
+          if (!fields->IsObject())
+            FailAt(fields->position(), componentAbout, "\"fields\": expected an object, got " + GotText(*fields));
+          pending_.push_back(Pending{obj, raw, fields});
+        }
+      });
   }
   if (const Value* children = o.Find("children")) {
     for (const Value& child : expect(*children, Type::Array, "children", "an array").AsArray()) {
-      CreateObjectTree(child, obj, isTemplate);
+      Try([&] { CreateObjectTree(child, obj, isTemplate); });
     }
   }
 }
@@ -880,9 +905,13 @@ void SceneLoadPass::CreateObjectTree(const Value& o, GameObject* parent, bool is
 
 void SceneLoadPass::ApplyFields(GameObject& object, Component& component, const Value& fields) {
   Subject subject{&object, std::string(component.TypeName())};
-  ValueApplier applier = ValueApplier::ForObject(*this, subject, fields, "");
-  component.VisitFields(applier);
-  applier.Finish();
+  const size_t before = faults_;
+  Try([&] {
+    ValueApplier applier = ValueApplier::ForObject(*this, subject, fields, "");
+    component.VisitFields(applier);
+    applier.Finish();
+  });
+  if (faults_ != before) faulty_.insert(&component);
 }
 
 void SceneLoadPass::ProvePictures() {
@@ -909,19 +938,35 @@ void SceneLoadPass::ApplyPending() {
   ProvePictures();
   for (const Pending& p : pending_) ApplyFields(*p.object, *p.component, *p.fields);
   pending_.clear();
-  for (const Made& m : made_) CheckSceneData(*m.object, *m.component, *m.declaration);
+  for (const Made& m : made_) {
+    loader_.declarations_[m.component] = m.declaration;
+    // Values that could not be set are said already; checking the rest would blame defaults.
+    if (faulty_.count(m.component) == 0) CheckSceneData(*m.object, *m.component, *m.declaration);
+  }
   made_.clear();
 }
 
 void SceneLoadPass::CheckSceneData(GameObject& object, Component& component, const Value& declaration) {
-  const std::optional<SceneDataProblem> problem = component.CheckSceneData();
-  if (!problem) return;
   const Subject subject{&object, std::string(component.TypeName())};
-  const Value* at = &declaration;
-  if (!problem->field.empty()) {
-    if (const Value* fields = declaration.Find("fields")) at = FieldValue(*fields, problem->field, *at);
+  for (const SceneDataProblem& problem : CheckComponent(component)) {
+    const Value* at = &declaration;
+    if (!problem.field.empty()) {
+      if (const Value* fields = declaration.Find("fields")) {
+        if (const Value* v = ValueAtPath(*fields, problem.field)) at = v;
+      }
+    }
+    const std::string text = subject.Describe(problem.field) + ": " + problem.message;
+    if (problem.warning) {
+      loader_.warnings_.push_back(SceneLoader::Warning{at->Where(), text});
+    } else {
+      Note(at->Where() + ": " + text);
+    }
   }
-  FailAt(at->position(), subject.Describe(problem->field), problem->message);
+}
+
+void SceneLoadPass::ThrowFaults() const {
+  if (loader_.errors_.empty()) return;
+  throw SceneErrors(loader_.errors_);
 }
 
 GameObject* SceneLoadPass::ResolveTemplate(const Value& at, const std::string& name, const std::string& about) {
@@ -1041,8 +1086,8 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
   members.push_back(Member{fv->AsString(), fv->position(), std::make_unique<Value>(*vv)});
   const Value fields = Value::MakeObject(std::move(members), entry.position());
   ApplyFields(*object, *comp, fields);
-  if (const std::optional<SceneDataProblem> problem = comp->CheckSceneData()) {
-    FailAt(vv->position(), Subject{object, type}.Describe(problem->field), problem->message);
+  for (const SceneDataProblem& problem : CheckComponent(*comp)) {
+    if (!problem.warning) FailAt(vv->position(), Subject{object, type}.Describe(problem.field), problem.message);
   }
 }
 
@@ -1062,24 +1107,50 @@ void SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& path) {
   std::filesystem::path file = path;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) file = path / "scene.json";
-  const Value doc = json::ParseFile(file.string());
-  assets_.clear();
-  SceneLoadPass pass(*this, scene);
-  pass.LoadDocument(doc, file.parent_path());
-  pass.ApplyPending();
+  Load(
+      scene, [&] { return json::ParseFile(file.string()); }, file.parent_path());
 }
 
 void SceneLoader::LoadText(Scene& scene, std::string_view text, const std::string& fileName,
                            const std::filesystem::path& directory) {
-  const Value doc = json::Parse(text, fileName);
+  Load(
+      scene, [&] { return json::Parse(text, fileName); }, directory);
+}
+
+void SceneLoader::Load(Scene& scene, const std::function<json::Value()>& parse, const std::filesystem::path& dir) {
   assets_.clear();
-  SceneLoadPass pass(*this, scene);
-  pass.LoadDocument(doc, directory);
+  documents_.clear();
+  declarations_.clear();
+  errors_.clear();
+  warnings_.clear();
+  documents_.push_back(parse());
+  SceneLoadPass pass(*this, scene, true);
+  pass.Try([&] { pass.LoadDocument(documents_.front(), dir); });
   pass.ApplyPending();
+  pass.ThrowFaults();
+}
+
+std::string SceneLoader::WhereIs(const Component& component, std::string_view fieldPath) const {
+  auto it = declarations_.find(&component);
+  if (it == declarations_.end()) return "";
+  const Value* at = it->second;
+  if (const Value* fields = at->Find("fields"); fields != nullptr && !fieldPath.empty()) {
+    if (const Value* v = ValueAtPath(*fields, fieldPath)) at = v;
+  }
+  return at->Where();
+}
+
+SceneErrors::SceneErrors(std::vector<std::string> messages)
+    : json::InputError(JoinLines(messages)), messages_(std::move(messages)) {}
+
+std::string SceneErrors::JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
 }
 
 void SceneLoader::ApplyOverride(Scene& scene, const json::Value& entry) {
-  SceneLoadPass pass(*this, scene);
+  SceneLoadPass pass(*this, scene, false);
   pass.ApplyOverride(entry);
 }
 

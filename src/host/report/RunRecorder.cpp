@@ -127,11 +127,7 @@ bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(
 }  // namespace
 
 RunRecorder::RunRecorder(ScenarioRunner& runner) : runner_(runner) {
-  auto previous = runner_.onFrame;
-  runner_.onFrame = [this, previous](ScenarioRunner& r) {
-    if (previous) previous(r);
-    OnFrame();
-  };
+  runner_.onFrame.Add([this](ScenarioRunner&) { OnFrame(); });
 }
 
 void RunRecorder::ReadStations() {

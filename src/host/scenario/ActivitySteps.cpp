@@ -11,6 +11,7 @@
 #include "ar/ARPrefabManager.h"
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
+#include "host/scenario/FingerGesture.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/device/Clock.h"
@@ -23,8 +24,6 @@ namespace rada {
 namespace {
 
 using json::Value;
-
-constexpr int32_t kFinger = 0;
 
 using json::Quoted;
 
@@ -54,27 +53,21 @@ class TapStep final : public ScenarioStep {
   TapStep(std::optional<Vec2> point, std::string templateName) : point_(point), template_(std::move(templateName)) {}
 
   bool Tick(Session& s) override {
-    switch (frame_++) {
-      case 0: {
-        if (!RequireRunning(s)) return true;
-        if (!point_ && !Aim(s)) return true;
-        const Vec2 p = *point_;
-        const int32_t w = s.device().screen.width();
-        const int32_t h = s.device().screen.height();
-        if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(w) && p.y < static_cast<float>(h))) {
-          s.Fail("the point " + PointText(p) + " is off the screen of " + std::to_string(w) + " x " +
-                 std::to_string(h) + " pixels");
-          return true;
-        }
-        s.device().input.SetTouches({Touch{kFinger, p, TouchPhase::Began, {}}});
-        return false;
-      }
-      case 1:
-        s.device().input.SetTouches({Touch{kFinger, *point_, TouchPhase::Ended, {}}});
-        return false;
-      default:
+    if (!begun_) {
+      begun_ = true;
+      if (!RequireRunning(s)) return true;
+      if (!point_ && !Aim(s)) return true;
+      const Vec2 p = *point_;
+      const int32_t w = s.device().screen.width();
+      const int32_t h = s.device().screen.height();
+      if (!(p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(w) && p.y < static_cast<float>(h))) {
+        s.Fail("the point " + PointText(p) + " is off the screen of " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels");
         return true;
+      }
+      finger_ = FingerGesture({{p, p}}, 0);
     }
+    return finger_.Tick(s);
   }
 
  private:
@@ -118,7 +111,8 @@ class TapStep final : public ScenarioStep {
 
   std::optional<Vec2> point_;
   std::string template_;
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture finger_;
 };
 
 // ---- shutter ----
@@ -142,10 +136,7 @@ class ShutterStep final : public ScenarioStep {
       s.Fail("the camera shutter button is hidden; there is nothing to photograph yet");
       return true;
     }
-    Ref<Button> ref(b);
-    s.scene().PostPress([ref] {
-      if (Button* button = ref.get()) button->OnPointerClick();
-    });
+    if (const std::string why = Hud::Tap(s.scene(), *b); !why.empty()) s.Fail("the camera shutter button " + why);
     return true;
   }
 };
@@ -248,15 +239,8 @@ void RegisterActivitySteps(StepRegistry& r) {
     if (!at) a.Fail(error);
     return std::make_unique<ClockStep>(*at);
   });
-  // The other forms of `expect` keep their factory.
-  const StepFactory* existing = r.Find("expect");
-  StepFactory other = existing != nullptr ? *existing : StepFactory();
-  r.Add("expect", [other](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
+  const StepFactory photo = [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
     const Value& a = src.argument;
-    if (!a.IsObject() || (a.Find("photo") == nullptr && a.Find("photos") == nullptr)) {
-      if (other) return other(src);
-      a.Fail("expected {\"photo\": NAME} or {\"photos\": N}");
-    }
     if (const Value* n = a.Find("photos")) {
       a.ExpectOnlyKeys({"photos"}, "in step \"expect\" of the gallery");
       const double count = n->AsNumber();
@@ -269,7 +253,9 @@ void RegisterActivitySteps(StepRegistry& r) {
     std::optional<std::string> album;
     if (const Value* al = a.Find("album")) album = al->AsString();
     return std::make_unique<ExpectPhotoStep>(name, album, 0);
-  });
+  };
+  r.AddForm("expect", "photo", photo);
+  r.AddForm("expect", "photos", photo);
 }
 
 }  // namespace rada

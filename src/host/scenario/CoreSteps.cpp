@@ -1,7 +1,8 @@
 // The scenario steps of the host itself: time, the log, the HUD, the data folder and the
-// application's life (wait, until, press, expect, focus, quit, start).
+// application's life (wait, until, press, expect, focus, quit, start, save).
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -171,19 +172,12 @@ class PressStep final : public ScenarioStep {
       s.Fail(Quoted(element_) + " has no button on it or below it");
       return true;
     }
-    if (!b->gameObject()->activeInHierarchy()) {
+    const std::string why = Hud::Tap(s.scene(), *b);
+    if (why == "is hidden") {
       s.Fail("the button " + Quoted(element_) + " is hidden; a tap cannot reach it");
-      return true;
+    } else if (!why.empty()) {
+      s.Fail("the button " + Quoted(element_) + " " + why);
     }
-    if (!b->enabled() || !b->interactable) {
-      s.Fail("the button " + Quoted(element_) + " is shown but does not take taps (not interactable)");
-      return true;
-    }
-    // The click arrives with the next frame's button presses, as a tap would.
-    Ref<Button> ref(b);
-    s.scene().PostPress([ref] {
-      if (Button* button = ref.get()) button->OnPointerClick();
-    });
     return true;
   }
 
@@ -399,6 +393,33 @@ class QuitStep final : public ScenarioStep {
   }
 };
 
+// Writes the save file the game reads at its start, so a scenario that resumes a game brings
+// its own save: at the start of the scenario, or after "quit".
+class SaveStep final : public ScenarioStep {
+ public:
+  explicit SaveStep(std::string text) : text_(std::move(text)) {}
+  bool Tick(Session& s) override {
+    if (s.running()) {
+      s.Fail(
+          "the application is running and saves over it; write the save at the start of the scenario or "
+          "after \"quit\"");
+      return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(s.dataDirectory(), ec);
+    const std::filesystem::path file = s.dataDirectory() / "store.json";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text_;
+    out.close();
+    if (!out) s.Fail("cannot write the save file " + file.string());
+    return true;
+  }
+  bool BeforeStart() const override { return true; }
+
+ private:
+  std::string text_;
+};
+
 class StartStep final : public ScenarioStep {
  public:
   explicit StartStep(const Value* overrides) : overrides_(overrides) {}
@@ -520,6 +541,11 @@ void RegisterCoreSteps(StepRegistry& r) {
       a.Fail("expected true or {}");
     }
     return std::make_unique<QuitStep>();
+  });
+  r.Add("save", [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
+    const Value& a = src.argument;
+    if (!a.IsObject()) a.Fail("expected the save file's object {\"currentLocationIndex\": 2, ...}");
+    return std::make_unique<SaveStep>(a.ToText());
   });
   r.Add("start", [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
     const Value& a = src.argument;

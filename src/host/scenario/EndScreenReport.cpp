@@ -10,14 +10,17 @@
 
 namespace rada {
 
-std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
-  const EndScreenController* end = nullptr;
+const EndScreenController* ShownEndScreen(Scene& scene) {
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy()) continue;
-    end = o->GetComponent<EndScreenController>();
-    if (end != nullptr && end->started()) break;
-    end = nullptr;
+    const EndScreenController* end = o->GetComponent<EndScreenController>();
+    if (end != nullptr && end->started()) return end;
   }
+  return nullptr;
+}
+
+std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
+  const EndScreenController* end = ShownEndScreen(scene);
   if (end == nullptr) return std::nullopt;
   EndScreenReport report;
   if (const Text* t = end->_resultText.get()) report.texts.push_back(t->text);
@@ -37,6 +40,8 @@ std::optional<EndScreenReport> ReadEndScreen(Scene& scene) {
   }
   report.penaltyPoints = timer != nullptr ? timer->_penalty : 0;
   report.basePoints = end->_basePoints;
+  report.percentage = end->_percentage;
+  report.metres = timer != nullptr ? timer->_metersWalked : 0.0f;
   return report;
 }
 

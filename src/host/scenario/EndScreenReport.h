@@ -12,7 +12,7 @@ namespace rada {
 class Scene;
 
 struct EndScreenReport {
-  // One rated aspect of the timer ("NavigatingSlow").
+  // One rated aspect of the timer ("NavigatingSlow") and its target.
   struct Aspect {
     std::string name;
     int32_t points = 0;
@@ -29,6 +29,8 @@ struct EndScreenReport {
   std::vector<Aspect> aspects;
   int32_t penaltyPoints = 0;  // each skipped station costs 10
   int32_t basePoints = 0;
+  int32_t percentage = 0;  // the result the screen shows, 1 to 100
+  float metres = 0;        // walked, as the timer counted them
 
   // One line per aspect: "NavigatingSlow: 50 of 50 points (985.514 s)".
   std::vector<std::string> AspectLines() const;
@@ -36,7 +38,13 @@ struct EndScreenReport {
   std::vector<std::string> Lines() const;
 };
 
-// The report of the end screen on show; none while no end screen has started.
+class EndScreenController;
+
+// The end screen on show: started, on an active object; null before.
+const EndScreenController* ShownEndScreen(Scene& scene);
+
+// The report of the end screen on show, read from its state; none while no end screen has
+// started.
 std::optional<EndScreenReport> ReadEndScreen(Scene& scene);
 
 }  // namespace rada

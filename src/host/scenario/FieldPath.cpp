@@ -373,7 +373,7 @@ bool FieldPath::Parse(std::string_view text, FieldAddress& out, std::string& err
   return SplitFieldPath(out.field, parts, error);
 }
 
-GameObject* FieldPath::FindObject(Scene& scene, std::string_view path, std::string& error) {
+GameObject* FieldPath::FindObject(Scene& scene, std::string_view path, std::string& error, bool templates) {
   const std::vector<std::string_view> parts = Split(path, '/');
   for (const auto& o : scene.objects()) {
     if (o->parent() != nullptr || o->name() != parts[0]) continue;
@@ -385,10 +385,11 @@ GameObject* FieldPath::FindObject(Scene& scene, std::string_view path, std::stri
     if ((*it)->name() != parts[0] || (*it)->destroyPending()) continue;
     if (GameObject* g = Descend(it->get(), parts)) return g;
   }
-  if (GameObject* t = scene.FindTemplate(parts[0])) {
+  if (GameObject* t = templates ? scene.FindTemplate(parts[0]) : nullptr) {
     if (GameObject* g = Descend(t, parts)) return g;
   }
-  error = "no object, placed instance or template " + Quoted(path);
+  error = std::string(templates ? "no object, placed instance or template " : "no object or placed instance ") +
+          Quoted(path);
   return nullptr;
 }
 

@@ -39,8 +39,10 @@ class FieldPath {
  public:
   // Reads "OBJECT/PATH:Component.field"; false with the reason in `error`.
   static bool Parse(std::string_view text, FieldAddress& out, std::string& error);
-  // The object that the address names, or null with the reason.
-  static GameObject* FindObject(Scene& scene, std::string_view path, std::string& error);
+  // The object that "NAME" or "ROOT/CHILD/..." names, or null with the reason: a top-level object
+  // first, then the newest object of that name (a placed instance carries its template's
+  // name), then, with `templates`, a template.
+  static GameObject* FindObject(Scene& scene, std::string_view path, std::string& error, bool templates = true);
   // The field's value, or nothing with the reason.
   static std::optional<FieldReading> Read(Scene& scene, const FieldAddress& address, std::string& error);
 };

@@ -1,8 +1,10 @@
 #include "host/scenario/Hud.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "host/loader/FieldReader.h"
+#include "host/scenario/FieldPath.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
@@ -13,32 +15,6 @@ namespace {
 GameObject* ObjectOf(Entity* e) {
   if (auto* o = dynamic_cast<GameObject*>(e)) return o;
   if (auto* c = dynamic_cast<Component*>(e)) return c->gameObject();
-  return nullptr;
-}
-
-GameObject* FindByPath(Scene& scene, std::string_view path) {
-  const size_t slash = path.find('/');
-  if (slash == std::string_view::npos) return scene.FindByName(path);
-  const std::string_view first = path.substr(0, slash);
-  for (const auto& o : scene.objects()) {
-    if (o->parent() != nullptr || o->name() != first) continue;
-    GameObject* g = o.get();
-    std::string_view rest = path.substr(slash + 1);
-    while (g != nullptr && !rest.empty()) {
-      const size_t s = rest.find('/');
-      const std::string_view part = rest.substr(0, s);
-      GameObject* next = nullptr;
-      for (GameObject* c : g->children()) {
-        if (c->name() == part) {
-          next = c;
-          break;
-        }
-      }
-      g = next;
-      rest = s == std::string_view::npos ? std::string_view() : rest.substr(s + 1);
-    }
-    if (g != nullptr) return g;
-  }
   return nullptr;
 }
 
@@ -66,12 +42,49 @@ GameObject* Hud::Find(Scene& scene, std::string_view name, std::string& error) {
       }
     }
   }
-  if (GameObject* o = FindByPath(scene, name)) return o;
+  std::string notFound;
+  if (GameObject* o = FieldPath::FindObject(scene, name, notFound, false)) return o;
   error = "no HUD element \"" + std::string(name) + "\" (neither a reference field of the UIController nor an object)";
   return nullptr;
 }
 
 bool Hud::Shown(const GameObject& element) { return element.activeInHierarchy(); }
+
+Button* Hud::ButtonCalling(Scene& scene, std::string_view method, const GameObject* root,
+                           std::optional<std::string_view> args) {
+  std::vector<Button*> buttons;
+  if (root != nullptr) {
+    root->GetComponentsInChildren(buttons);
+  } else {
+    for (const auto& o : scene.objects()) {
+      if (Button* b = o->GetComponent<Button>()) buttons.push_back(b);
+    }
+  }
+  auto squeezed = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+  };
+  for (Button* b : buttons) {
+    if (!b->gameObject()->activeInHierarchy() || !b->enabled() || !b->interactable) continue;
+    for (const ButtonBinding& binding : b->onClick) {
+      if (binding.method == method && (!args || squeezed(binding.args) == squeezed(*args))) return b;
+    }
+  }
+  return nullptr;
+}
+
+std::string Hud::Tap(Scene& scene, Button& button) {
+  if (!button.gameObject()->activeInHierarchy()) return "is hidden";
+  if (!button.enabled() || !button.interactable) return "is shown but does not take taps (not interactable)";
+  Ref<Button> ref(&button);
+  scene.PostPress([ref] {
+    if (Button* b = ref.get()) b->OnPointerClick();
+  });
+  return "";
+}
 
 bool Hud::TextOf(const GameObject& element, std::string& text) {
   const Text* t = element.GetComponentInChildren<Text>();

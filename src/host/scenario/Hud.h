@@ -5,6 +5,7 @@
 // ("_nextLocationButton") or by an object's name or path. It is shown when its object is
 // active in the hierarchy; its text is that of the first text element on it or below it.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ class Hud {
   static bool TextOf(const GameObject& element, std::string& text);
   // The button a tap on the element would hit: on it or below it; null when there is none.
   static Button* ButtonOf(const GameObject& element);
+  // The first shown button on `root` or below it (in the whole scene without one) that takes
+  // taps and is bound to the operation, with these arguments when `args` is given (spaces
+  // ignored: "[true]"); null when there is none.
+  static Button* ButtonCalling(Scene& scene, std::string_view method, const GameObject* root = nullptr,
+                               std::optional<std::string_view> args = std::nullopt);
+  // Taps the button as a finger does: the click arrives with the next frame's button presses.
+  // Empty when it was tapped, else why a tap cannot reach it ("is hidden", "does not take taps").
+  static std::string Tap(Scene& scene, Button& button);
   // Every non-empty text of the canvas ("Canvas" tag) that is shown, in scene order, except
   // those on or below the objects in `leaveOut`.
   static std::vector<std::string> VisibleTexts(Scene& scene, std::span<const GameObject* const> leaveOut = {});

@@ -15,6 +15,8 @@
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
 #include "host/loader/Json.h"
+#include "host/scenario/FingerGesture.h"
+#include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -147,33 +149,6 @@ class GpsStep final : public ScenarioStep {
 
 // ---- walk and gpx: the player moves along a timed path ----
 
-// A path with the second at which the player passes each point.
-struct TimedPath {
-  std::vector<LatLon> points;
-  std::vector<double> at;  // seconds from the start, never decreasing
-
-  LatLon Where(double t) const {
-    if (t <= at.front()) return points.front();
-    if (t >= at.back()) return points.back();
-    const size_t i = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), t) - at.begin());
-    const double span = at[i] - at[i - 1];
-    const double f = span > 0 ? (t - at[i - 1]) / span : 1;
-    return LatLon{points[i - 1].lat + (points[i].lat - points[i - 1].lat) * f,
-                  points[i - 1].lon + (points[i].lon - points[i - 1].lon) * f};
-  }
-};
-
-TimedPath AtSpeed(std::vector<LatLon> points, double speed) {
-  TimedPath path;
-  double t = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (i > 0) t += Metres(points[i - 1], points[i]) / speed;
-    path.at.push_back(t);
-  }
-  path.points = std::move(points);
-  return path;
-}
-
 // Runs a path on the session's clock, moving the device's player each frame; the GPS model
 // reports fixes from that as a phone would.
 class PathRunner {
@@ -209,7 +184,7 @@ class WalkStep final : public ScenarioStep {
       const SimLocationService& gps = s.device().location;
       std::vector<LatLon> route{LatLon{gps.playerLatitude(), gps.playerLongitude()}};
       if (!AppendTarget(s, route) || !LegsWithinReach(s, route)) return true;
-      runner_.Begin(s, AtSpeed(std::move(route), speed_));
+      runner_.Begin(s, TimedPath::AtSpeed(std::move(route), speed_));
     }
     return runner_.Advance(s);
   }
@@ -328,7 +303,7 @@ std::unique_ptr<ScenarioStep> MakeGpx(const StepSource& src) {
                   : backwards ? "the track's time goes backwards at this point"
                               : "the track's last point is no later than its first")
               << "; it is replayed at " << speed << " m/s\n";
-    timed = AtSpeed(std::move(timed.points), speed);
+    timed = TimedPath::AtSpeed(std::move(timed.points), speed);
     speedup = 1;
   } else {
     timed.at = track.Offsets();
@@ -415,22 +390,9 @@ class MapStep final : public ScenarioStep {
   explicit MapStep(bool show) : show_(show) {}
   bool Tick(Session& s) override {
     if (!RequireRunning(s)) return true;
-    const std::string want = show_ ? "[true]" : "[false]";
-    for (const auto& o : s.scene().objects()) {
-      Button* b = o->GetComponent<Button>();
-      if (b == nullptr || !o->activeInHierarchy() || !b->enabled() || !b->interactable) continue;
-      for (const ButtonBinding& binding : b->onClick) {
-        std::string args;
-        for (char c : binding.args) {
-          if (!std::isspace(static_cast<unsigned char>(c))) args += c;
-        }
-        if (binding.method != "ToggleMapWrapper" || args != want) continue;
-        Ref<Button> ref(b);
-        s.scene().PostPress([ref] {
-          if (Button* button = ref.get()) button->OnPointerClick();
-        });
-        return true;
-      }
+    if (Button* b = Hud::ButtonCalling(s.scene(), "ToggleMapWrapper", nullptr, show_ ? "[true]" : "[false]")) {
+      Hud::Tap(s.scene(), *b);
+      return true;
     }
     s.Fail(std::string("no shown button ") + (show_ ? "opens" : "closes") + " the map window (ToggleMapWrapper(" +
            (show_ ? "true" : "false") + "))");
@@ -446,35 +408,30 @@ Vec2 ScreenCentre(Session& s) {
   return Vec2(static_cast<float>(screen.width()) / 2, static_cast<float>(screen.height()) / 2);
 }
 
-int FramesFor(Session& s, double seconds) {
-  return std::max(1, static_cast<int>(std::lround(seconds / s.frameTime())));
-}
-
 // Two fingers spread from one distance to another about a centre, then lift.
 class PinchStep final : public ScenarioStep {
  public:
   PinchStep(float from, float to, double seconds, std::optional<Vec2> at)
       : from_(from), to_(to), seconds_(seconds), at_(at) {}
   bool Tick(Session& s) override {
-    if (frame_ == 0 && !RequireRunning(s)) return true;
-    const int frames = FramesFor(s, seconds_);
-    const Vec2 centre = at_.value_or(ScreenCentre(s));
-    if (frame_ > frames + 1) return true;
-    const float f = std::min(1.0f, static_cast<float>(frame_) / static_cast<float>(frames));
-    const float spread = from_ + (to_ - from_) * f;
-    const TouchPhase phase =
-        frame_ == 0 ? TouchPhase::Began : (frame_ > frames ? TouchPhase::Ended : TouchPhase::Moved);
-    s.device().input.SetTouches(
-        {Touch{0, centre - Vec2(spread / 2, 0), phase, {}}, Touch{1, centre + Vec2(spread / 2, 0), phase, {}}});
-    ++frame_;
-    return false;
+    if (!begun_) {
+      begun_ = true;
+      if (!RequireRunning(s)) return true;
+      const Vec2 centre = at_.value_or(ScreenCentre(s));
+      const Vec2 half0(from_ / 2, 0);
+      const Vec2 half1(to_ / 2, 0);
+      fingers_ = FingerGesture({{centre - half0, centre - half1}, {centre + half0, centre + half1}},
+                               FingerGesture::FramesFor(s, seconds_));
+    }
+    return fingers_.Tick(s);
   }
 
  private:
   float from_, to_;
   double seconds_;
   std::optional<Vec2> at_;
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture fingers_;
 };
 
 class WheelStep final : public ScenarioStep {
@@ -495,59 +452,25 @@ class WheelStep final : public ScenarioStep {
   bool done_ = false;
 };
 
-// The topmost shown scroll view whose rectangle holds the screen point.
-ScrollRect* ScrollViewAt(Scene& scene, Vec2 screen) {
-  ScrollRect* found = nullptr;
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    for (const auto& c : o->components()) {
-      auto* view = dynamic_cast<ScrollRect*>(c.get());
-      if (view == nullptr || !view->enabled()) continue;
-      const RectTransform* rect = view->viewport ? view->viewport.get() : o->GetComponent<RectTransform>();
-      if (rect == nullptr) continue;
-      Vec2 local;
-      if (!ScreenPointToLocalPointInRectangle(*rect, screen, local)) continue;
-      const Rect r = rect->rect();
-      if (local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height) found = view;
-    }
-  }
-  return found;
-}
-
-// One finger drags across the screen; the scroll view under it gets the drag.
+// One finger drags across the screen; the element under it where it goes down (the map's
+// scroll view) gets the drag through the pointer events.
 class DragStep final : public ScenarioStep {
  public:
   DragStep(Vec2 from, Vec2 to, double seconds) : from_(from), to_(to), seconds_(seconds) {}
   bool Tick(Session& s) override {
-    if (frame_ == 0) {
+    if (!begun_) {
+      begun_ = true;
       if (!RequireRunning(s)) return true;
-      view_ = ScrollViewAt(s.scene(), from_);
+      finger_ = FingerGesture({{from_, to_}}, FingerGesture::FramesFor(s, seconds_));
     }
-    const int frames = FramesFor(s, seconds_);
-    if (frame_ > frames + 1) return true;
-    const float f = std::min(1.0f, static_cast<float>(frame_) / static_cast<float>(frames));
-    const Vec2 p = from_ + (to_ - from_) * f;
-    const TouchPhase phase =
-        frame_ == 0 ? TouchPhase::Began : (frame_ > frames ? TouchPhase::Ended : TouchPhase::Moved);
-    s.device().input.SetTouches({Touch{0, p, phase, {}}});
-    const Ref<ScrollRect> view = view_;
-    const int frame = frame_;
-    s.scene().PostEvent([view, p, frame, frames] {
-      ScrollRect* v = view.get();
-      if (v == nullptr) return;
-      if (frame == 0) v->OnBeginDrag(p);
-      if (frame > 0 && frame <= frames) v->OnDrag(p);
-      if (frame > frames) v->OnEndDrag(p);
-    });
-    ++frame_;
-    return false;
+    return finger_.Tick(s);
   }
 
  private:
   Vec2 from_, to_;
   double seconds_;
-  Ref<ScrollRect> view_;
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture finger_;
 };
 
 double ReadSeconds(const Value& a, double fallback) {

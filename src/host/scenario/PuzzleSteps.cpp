@@ -15,6 +15,7 @@
 #include "activities/ShopGameManager.h"
 #include "host/device/Device.h"
 #include "host/loader/Json.h"
+#include "host/scenario/FingerGesture.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/PointerEvents.h"
@@ -26,7 +27,6 @@ namespace {
 using json::Value;
 
 constexpr double kDefaultDragSeconds = 0.5;
-constexpr int32_t kFinger = 0;
 
 std::string Guillemets(std::string_view s) { return "«" + std::string(s) + "»"; }
 using json::Quoted;
@@ -53,16 +53,12 @@ class DragPieceStep final : public ScenarioStep {
       : label_(std::move(label)), target_(std::move(target)), seconds_(seconds) {}
 
   bool Tick(Session& s) override {
-    if (frame_ == 0 && !Prepare(s)) return true;
-    const int frames = std::max(1, static_cast<int>(std::lround(seconds_ / s.frameTime())));
-    if (frame_ > frames + 1) return true;
-    const float f = std::min(1.0f, static_cast<float>(frame_) / static_cast<float>(frames));
-    const Vec2 p = from_ + (to_ - from_) * f;
-    const TouchPhase phase =
-        frame_ == 0 ? TouchPhase::Began : (frame_ > frames ? TouchPhase::Ended : TouchPhase::Moved);
-    s.device().input.SetTouches({Touch{kFinger, p, phase, {}}});
-    ++frame_;
-    return false;
+    if (!begun_) {
+      begun_ = true;
+      if (!Prepare(s)) return true;
+      finger_ = FingerGesture({{from_, to_}}, FingerGesture::FramesFor(s, seconds_));
+    }
+    return finger_.Tick(s);
   }
 
  private:
@@ -137,21 +133,15 @@ class DragPieceStep final : public ScenarioStep {
   double seconds_;
   Vec2 from_{0, 0};
   Vec2 to_{0, 0};
-  int frame_ = 0;
+  bool begun_ = false;
+  FingerGesture finger_;
 };
 
 }  // namespace
 
 void RegisterPuzzleSteps(StepRegistry& r) {
-  // The other forms of `drag` keep their factory.
-  const StepFactory* existing = r.Find("drag");
-  StepFactory other = existing != nullptr ? *existing : StepFactory();
-  r.Add("drag", [other](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
+  r.AddForm("drag", "piece", [](const StepSource& src) -> std::unique_ptr<ScenarioStep> {
     const Value& a = src.argument;
-    if (!a.IsObject() || a.Find("piece") == nullptr) {
-      if (other) return other(src);
-      a.Fail("expected {\"piece\": LABEL, \"to\": ...}");
-    }
     a.ExpectOnlyKeys({"piece", "to", "seconds"}, "in step \"drag\" of a puzzle piece");
     const std::string& label = a.Get("piece").AsString();
     const Value& to = a.Get("to");

@@ -120,14 +120,12 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
   scene_.reset();
   auto scene = std::make_unique<Scene>();
   device_.Attach(*scene);
-  if (onStart) onStart(*scene);
+  onStart(*scene);
   sceneStartedAt_ = time();
   scene->log().AddSink([this](const LogLine& line) { WriteLog(line); });
   // Traces (a clip or a sound starts) go to whoever follows the run, never into the debug log.
   scene->trace().SetKeepHistory(false);
-  scene->trace().AddSink([this](const LogLine& line) {
-    if (onTrace) onTrace(sceneStartedAt_ + line.time, line.text);
-  });
+  scene->trace().AddSink([this](const LogLine& line) { onTrace(sceneStartedAt_ + line.time, line.text); });
   loader_.LoadFile(*scene, options_.scene);
   if (scenario_ != nullptr && scenario_->overrides() != nullptr) {
     for (const json::Value& o : scenario_->overrides()->AsArray()) loader_.ApplyOverride(*scene, o);
@@ -143,14 +141,14 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
 void ScenarioRunner::Frame() {
   if (running()) {
     device_.BeforeFrame(*scene_, frameTime_);
-    if (beforeFrame) beforeFrame(*this);
+    beforeFrame(*this);
     scene_->Tick(frameTime_);
-    if (afterFrame && running()) afterFrame(*this);
+    if (running()) afterFrame(*this);
     device_.AfterFrame(*scene_);
   }
   ++frames_;
-  if (onFrame) onFrame(*this);
-  if (onProgress && frames_ % framesPerReport_ == 0) onProgress(*this);
+  onFrame(*this);
+  if (frames_ % framesPerReport_ == 0) onProgress(*this);
   if (time() > options_.maxTime) {
     std::ostringstream limit;
     limit << options_.maxTime;
@@ -164,10 +162,15 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
   failed_ = false;
   failure_.clear();
   stepIndex_ = -1;
-  StartApplication(nullptr);
   auto& steps = scenario.steps();
+  size_t first = 0;
+  for (; first < steps.size() && steps[first].step->BeforeStart() && !failed_; ++first) {
+    stepIndex_ = static_cast<int>(first);
+    steps[first].step->Tick(*this);
+  }
+  if (!failed_) StartApplication(nullptr);
   stopped_ = false;
-  for (size_t i = 0; i < steps.size() && !failed_ && !stopped_; ++i) {
+  for (size_t i = first; i < steps.size() && !failed_ && !stopped_; ++i) {
     stepIndex_ = static_cast<int>(i);
     while (!failed_ && !stopped_) {
       if (steps[i].step->Tick(*this)) break;
@@ -177,7 +180,7 @@ RunResult ScenarioRunner::Run(Scenario& scenario) {
   }
   if (log_.is_open()) log_.flush();
   CheckLogWritten();
-  if (onProgress) onProgress(*this);
+  onProgress(*this);
   return failed_ ? RunResult::Failed : RunResult::Completed;
 }
 

@@ -19,6 +19,7 @@
 
 #include "host/device/Device.h"
 #include "host/loader/SceneLoader.h"
+#include "host/scenario/Observers.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/device/Clock.h"
@@ -58,21 +59,21 @@ class ScenarioRunner final : public Session {
   // "FILE:LINE:COL: step N (name): what was expected, what was seen"
   const std::string& failure() const { return failure_; }
   // Called about once per second of simulated time and at every change of station.
-  std::function<void(ScenarioRunner&)> onProgress;
+  Observers<ScenarioRunner&> onProgress;
   // Called with every trace line of the scene (seconds of simulated time, text).
-  std::function<void(double, const std::string&)> onTrace;
+  Observers<double, const std::string&> onTrace;
   // Called just before and just after every frame of a running application (frames as
   // pictures ask for the frame before it and write it after).
-  std::function<void(ScenarioRunner&)> beforeFrame;
-  std::function<void(ScenarioRunner&)> afterFrame;
+  Observers<ScenarioRunner&> beforeFrame;
+  Observers<ScenarioRunner&> afterFrame;
 
   // Ends the run after the current frame, as if the scenario had no more steps.
   void Stop() { stopped_ = true; }
   bool stopped() const { return stopped_; }
   // Called after every frame, for tools that follow the whole run (the report, the resume check).
-  std::function<void(ScenarioRunner&)> onFrame;
+  Observers<ScenarioRunner&> onFrame;
   // Called at every application start, once the device is attached and before the scene loads.
-  std::function<void(Scene&)> onStart;
+  Observers<Scene&> onStart;
 
   // The current station's name and number ("Kirikuaed (3)"); empty when unknown.
   std::string CurrentStation() const;

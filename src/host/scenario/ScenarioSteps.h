@@ -82,6 +82,9 @@ class ScenarioStep {
   // then runs before the same frame. False lets one frame pass and calls again.
   // A step that fails calls Session::Fail and returns true.
   virtual bool Tick(Session& session) = 0;
+  // A step that prepares the data folder for the application (writes its save): those at the
+  // start of a scenario run before the application first starts.
+  virtual bool BeforeStart() const { return false; }
 };
 
 // What a step factory is given: the step's object in the file and its argument.
@@ -94,10 +97,18 @@ struct StepSource {
 
 using StepFactory = std::function<std::unique_ptr<ScenarioStep>(const StepSource&)>;
 
+// A step may have several forms, each made by a factory of its own: `drag` of a puzzle piece
+// ({"drag": {"piece": ...}}) beside `drag` of a finger ({"drag": {"from": ...}}). The registry
+// picks the form by the key the step's object holds, whatever the order of registration.
 class StepRegistry {
  public:
-  // A second registration of a name replaces the first.
+  // The step's general form, for an argument that names none of its forms' keys. A second
+  // registration of a name replaces the first.
   void Add(std::string name, StepFactory factory);
+  // The form of step `name` whose argument is an object holding `key`.
+  void AddForm(std::string name, std::string key, StepFactory factory);
+  // The factory that makes step `name` in whichever form its argument takes; null for an
+  // unknown name.
   const StepFactory* Find(std::string_view name) const;
   std::vector<std::string> Names() const;
 
@@ -105,15 +116,21 @@ class StepRegistry {
   static StepRegistry& Global();
 
  private:
-  std::map<std::string, StepFactory, std::less<>> factories_;
+  struct Entry {
+    StepFactory general;
+    std::vector<std::pair<std::string, StepFactory>> forms;  // key, factory
+    StepFactory make;                                        // picks the form
+  };
+  static void Compose(const std::string& name, Entry& entry);
+  std::map<std::string, Entry, std::less<>> entries_;
 };
 
 // Each file of steps registers its own. Safe to call RegisterAllSteps more than once.
-void RegisterCoreSteps(StepRegistry& r);        // CoreSteps.cpp: wait, until, press, expect, focus, quit, start
+void RegisterCoreSteps(StepRegistry& r);        // CoreSteps.cpp: wait, until, press, expect, focus, quit, start, save
 void RegisterNavigationSteps(StepRegistry& r);  // NavigationSteps.cpp: gps, walk, gpx, noise, heading, ...
 void RegisterArSteps(StepRegistry& r);          // ARSteps.cpp: picture, surface, look, turn, move, ...
-void RegisterPuzzleSteps(StepRegistry& r);      // PuzzleSteps.cpp: drag {"piece": ...}; after the navigation steps
-void RegisterActivitySteps(StepRegistry& r);    // ActivitySteps.cpp: tap, shutter, clock, expect {"photo": ...}; after core
+void RegisterPuzzleSteps(StepRegistry& r);      // PuzzleSteps.cpp: drag {"piece": ...}
+void RegisterActivitySteps(StepRegistry& r);    // ActivitySteps.cpp: tap, shutter, clock, expect {"photo": ...}
 void RegisterAllSteps();
 
 }  // namespace rada

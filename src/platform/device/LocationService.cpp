@@ -29,9 +29,7 @@ double Gaussian(uint64_t& state) {
 
 }  // namespace
 
-namespace {
-
-double Metres(double lat1, double lon1, double lat2, double lon2) {
+double GroundDistanceMeters(double lat1, double lon1, double lat2, double lon2) {
   const double p1 = lat1 * kDegToRadD;
   const double p2 = lat2 * kDegToRadD;
   const double dp = p2 - p1;
@@ -41,9 +39,7 @@ double Metres(double lat1, double lon1, double lat2, double lon2) {
   return 2.0 * kEarthRadiusMeters * std::asin(std::sqrt(std::min(1.0, h)));
 }
 
-}  // namespace
-
-double GroundDistanceMeters(Vec2 a, Vec2 b) { return Metres(a.x, a.y, b.x, b.y); }
+double GroundDistanceMeters(Vec2 a, Vec2 b) { return GroundDistanceMeters(a.x, a.y, b.x, b.y); }
 
 void SimLocationService::Start(float desiredAccuracyMeters, float updateDistanceMeters) {
   desiredAccuracy_ = desiredAccuracyMeters;
@@ -128,8 +124,8 @@ void SimLocationService::Advance(float dt) {
       if (sinceFix_ < kFixInterval) return;
       sinceFix_ -= kFixInterval;
       const Point measured = Measured();
-      if (lastDelivered_ &&
-          Metres(measured.lat, measured.lon, lastDelivered_->lat, lastDelivered_->lon) < updateDistance_) {
+      if (lastDelivered_ && GroundDistanceMeters(measured.lat, measured.lon, lastDelivered_->lat, lastDelivered_->lon) <
+                                updateDistance_) {
         return;
       }
       Deliver(measured);

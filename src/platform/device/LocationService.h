@@ -102,7 +102,10 @@ class SimLocationService final : public ILocationService {
   Vec2 noiseOffset_{0, 0};
 };
 
-// Metres between two points on a 6371 km sphere, in double precision (for the model).
+// The one great-circle distance: metres between two points (decimal degrees, latitude -90 to
+// 90, longitude -180 to 180) on a 6371 km sphere, in double precision.
+double GroundDistanceMeters(double lat1, double lon1, double lat2, double lon2);
+// The same for points of x = latitude, y = longitude.
 double GroundDistanceMeters(Vec2 a, Vec2 b);
 
 }  // namespace rada

@@ -23,12 +23,7 @@ class Scene;
 class DebugLog;
 class Transform;
 
-// Designer values a component cannot run with, found once the scene has loaded: the field that
-// is wrong (empty when the fault lies beside it, on the object) and what is wrong with it.
-struct SceneDataProblem {
-  std::string field;
-  std::string message;
-};
+class SceneCheck;
 
 class Component : public Entity {
  public:
@@ -49,9 +44,10 @@ class Component : public Entity {
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
   virtual void OnApplicationQuit() {}
 
-  // Run by the scene loader after every designer value and reference is set: a problem here is
-  // a scene error at load rather than a failure somewhere along the tour.
-  virtual std::optional<SceneDataProblem> CheckSceneData() const { return std::nullopt; }
+  // Run by the scene loader after every designer value and reference is set: it tells `check`
+  // every problem it finds (SceneCheck.h), which is a scene error at load rather than a failure
+  // somewhere along the tour.
+  virtual void CheckSceneData(SceneCheck& /*check*/) const {}
 
   // The declared start order of a component type: a type that reads what another type sets up
   // in its start step names that type here. When both are due to start in the same frame, the
@@ -100,6 +96,7 @@ class Component : public Entity {
 
 #define RADA_COMPONENT(Type)                                 \
  public:                                                     \
+  static constexpr std::string_view kTypeName = #Type;       \
   std::string_view TypeName() const override;                \
   std::shared_ptr<::rada::Component> Clone() const override; \
   void VisitFields(::rada::FieldVisitor& visitor) override;  \

@@ -36,8 +36,6 @@ struct ComponentType {
   std::type_index type{typeid(void)};
   std::function<std::shared_ptr<Component>()> create;
   std::map<std::string, ComponentOperation, std::less<>> operations;
-  // Component types that must sit on the same object; a scene without them fails to load.
-  std::vector<const std::type_info*> companions;
 
   const ComponentOperation* FindOperation(std::string_view op) const;
 };
@@ -90,12 +88,6 @@ class ComponentRegistry {
     template <auto M>
     Adder& Operation(std::string name) {
       AddOp(std::move(name), M);
-      return *this;
-    }
-    // A component of type T must sit beside this one on its object.
-    template <class T>
-    Adder& Needs() {
-      t_.companions.push_back(&typeid(T));
       return *this;
     }
 

@@ -19,6 +19,7 @@ bool TakesPointer(const GameObject& o) {
       continue;
     }
     if (dynamic_cast<const IDragHandler*>(c.get()) != nullptr) return true;
+    if (dynamic_cast<const IBeginDragHandler*>(c.get()) != nullptr) return true;
     if (dynamic_cast<const IDropHandler*>(c.get()) != nullptr) return true;
   }
   return false;
@@ -73,6 +74,7 @@ void PointerEvents::Up(Scene& scene, int32_t pointerId, Vec2 screen) {
     if (o == nullptr || !o->activeInHierarchy()) return;
     PointerEventData data{screen, screen - held.position};
     if (held.dragged) {
+      Send<IEndDragHandler>(*o, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
       Send<IDropHandler>(*o, [&](IDropHandler& h) { h.OnDrop(data); });
       return;
     }
@@ -101,10 +103,13 @@ void PointerEvents::DeliverMove(State& state, int32_t id, Vec2 screen) {
   Pointer* p = Held(state, id);
   if (p == nullptr || screen == p->position) return;
   const PointerEventData data{screen, screen - p->position};
+  const PointerEventData begin{p->position, {0, 0}};
+  const bool first = !p->dragged;
   p->position = screen;
   p->dragged = true;
   GameObject* o = p->element.get();
   if (o == nullptr || !o->activeInHierarchy()) return;
+  if (first) Send<IBeginDragHandler>(*o, [&](IBeginDragHandler& h) { h.OnBeginDrag(begin); });
   Send<IDragHandler>(*o, [&](IDragHandler& h) { h.OnDrag(data); });
 }
 

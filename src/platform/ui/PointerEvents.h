@@ -3,7 +3,8 @@
 //
 // A pointer that goes down on an element is held by that element until it comes up: every move
 // sends a drag event (with the pointer's screen position) to the drag handlers of the element's
-// object, and coming up after a drag sends a drop to its drop handlers. A pointer that goes down
+// object, the first one after a begin-drag event with the point where it went down, and coming
+// up after a drag sends an end-drag event and then a drop. A pointer that goes down
 // on a button and comes up over it again presses it (a tap). The press arrives with the frame's button
 // presses, after its per-frame steps (Scene, step 3b). Each call queues one scene event,
 // so the events reach the game between frames, in the order they arrived; the element under a
@@ -11,7 +12,7 @@
 //
 // The element under a screen point is the last one in scene order (drawn on top) whose
 // rectangle holds the point and that takes pointer events: a shown, enabled, interactable
-// button, or an object with an enabled drag or drop handler.
+// button, or an object with an enabled drag, begin-drag or drop handler.
 
 #include <cstdint>
 #include <memory>

@@ -4,13 +4,14 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/PointerHandlers.h"
 #include "platform/ui/RectTransform.h"
 
 namespace rada {
 
 // A viewport through which the player drags a content rectangle. Derived views replace
 // SetContentAnchoredPosition, the step through which every content move of the view passes.
-class ScrollRect : public Component {
+class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
   RADA_COMPONENT(ScrollRect)
 
  public:
@@ -33,6 +34,10 @@ class ScrollRect : public Component {
   void OnDrag(Vec2 screenPos);
   void OnEndDrag(Vec2 screenPos);
   bool dragging() const { return dragging_; }
+  // The same from the pointer events of a finger on the view.
+  void OnBeginDrag(const PointerEventData& eventData) override { OnBeginDrag(eventData.position); }
+  void OnDrag(const PointerEventData& eventData) override { OnDrag(eventData.position); }
+  void OnEndDrag(const PointerEventData& eventData) override { OnEndDrag(eventData.position); }
 
   virtual void SetContentAnchoredPosition(Vec2 position);
 
