@@ -6,9 +6,11 @@
 //    picture and AR content with its conversation, Toots's thoughts, the end screen;
 //  - the same with six numbers typed into the offset tuning panel first, read every frame;
 //  - a walk by GPS only: a saved game resumed at station 2, walked to every station in turn,
-//    each skipped through the help menu without showing a picture, to the last button press.
+//    each skipped through the help menu without showing a picture, to the last button press;
+//  - the demo and that walk side by side, each iteration playing both.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -57,43 +59,69 @@ std::string GpsWalkScenario() {
   return s;
 }
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One walk on a fresh data folder: what it took.
+struct Walk {
+  double simulated = 0;  // seconds of simulated time
+  double wall = 0;       // seconds
+  double cpu = 0;        // seconds of processor time, every thread of the process (the photo encoder has two)
+  double frames = 0;
+  double allocations = 0;
+  std::string failure;  // empty when the scenario ran to its end
+};
+
+template <class Load, class Prepare>
+Walk PlayOnce(const char* folder, Load load, Prepare prepare) {
+  bench::BenchFolder folderOfRun(folder);
+  const fs::path& data = folderOfRun.path();
+  prepare(data);
+  Scenario scenario = load(data);
+  RunOptions options;
+  options.scene = kVillage;
+  options.dataDirectory = data;
+  ScenarioRunner runner(options, ComponentRegistry::Global());
+  Walk walk;
+  const long allocationsBefore = bench::AllocationCount();
+  const double cpuStart = ProcessCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult result = runner.Run(scenario);
+  walk.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  walk.cpu = ProcessCpuSeconds() - cpuStart;
+  walk.allocations = static_cast<double>(bench::AllocationCount() - allocationsBefore);
+  if (result != RunResult::Completed) walk.failure = runner.failure();
+  walk.simulated = runner.time();
+  walk.frames = static_cast<double>(runner.frames());
+  return walk;
+}
+
 // Runs a fresh copy of the scenario per iteration; `prepare` fills the data folder first.
 template <class Load, class Prepare>
 void RunWalk(benchmark::State& state, const char* folder, Load load, Prepare prepare) {
   RegisterAllComponents();
   RegisterAllSteps();
-  double simulated = 0;
-  double wall = 0;
-  double frames = 0;
-  double allocations = 0;
+  Walk total;
   for (auto _ : state) {
-    bench::BenchFolder folderOfRun(folder);
-    const fs::path& data = folderOfRun.path();
-    prepare(data);
-    Scenario scenario = load(data);
-    RunOptions options;
-    options.scene = kVillage;
-    options.dataDirectory = data;
-    ScenarioRunner runner(options, ComponentRegistry::Global());
-    const long allocationsBefore = bench::AllocationCount();
-    const auto start = std::chrono::steady_clock::now();
-    const RunResult result = runner.Run(scenario);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += static_cast<double>(bench::AllocationCount() - allocationsBefore);
-    if (result != RunResult::Completed) {
-      state.SkipWithError(runner.failure().c_str());
+    const Walk walk = PlayOnce(folder, load, prepare);
+    if (!walk.failure.empty()) {
+      state.SkipWithError(walk.failure.c_str());
       break;
     }
-    state.SetIterationTime(seconds);
-    wall += seconds;
-    simulated += runner.time();
-    frames += static_cast<double>(runner.frames());
+    state.SetIterationTime(walk.wall);
+    total.wall += walk.wall;
+    total.simulated += walk.simulated;
+    total.frames += walk.frames;
+    total.allocations += walk.allocations;
   }
-  if (wall > 0) {
-    state.counters["allocs_per_frame"] = allocations / frames;
-    state.counters["sim_s_per_wall_s"] = simulated / wall;
-    state.counters["us_per_frame"] = wall * 1e6 / frames;
-    state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
+  if (total.wall > 0) {
+    state.counters["allocs_per_frame"] = total.allocations / total.frames;
+    state.counters["sim_s_per_wall_s"] = total.simulated / total.wall;
+    state.counters["us_per_frame"] = total.wall * 1e6 / total.frames;
+    state.counters["sim_s"] = total.simulated / static_cast<double>(state.iterations());
   }
 }
 
@@ -133,6 +161,51 @@ void BM_GpsOnlyWalk(benchmark::State& state) {
       [](const fs::path& data) { std::ofstream(data / "store.json") << kSavedAtKoolimaja; });
 }
 BENCHMARK(BM_GpsOnlyWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The demo and the GPS-only walk of the same route, in turn in every iteration, so that both
+// see the same machine. `skipped_over_demo` is the walk's simulated seconds per wall second over
+// the demo's: how much more a simulated second costs with every station's activity played
+// (goal: at most 1.3).
+void BM_DemoAgainstSkippedRoute(benchmark::State& state) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  const std::string walkText = GpsWalkScenario();
+  Walk demo;
+  Walk skipped;
+  for (auto _ : state) {
+    const Walk d = PlayOnce(
+        "rada-bench-demo-walk", [](const fs::path&) { return Scenario::LoadFile(kVillage / "demo.scenario.json"); },
+        [](const fs::path&) {});
+    const Walk s = PlayOnce(
+        "rada-bench-gps-walk", [&](const fs::path& data) { return Scenario::Parse(walkText, "gps-walk.json", data); },
+        [](const fs::path& data) { std::ofstream(data / "store.json") << kSavedAtKoolimaja; });
+    if (!d.failure.empty() || !s.failure.empty()) {
+      state.SkipWithError((d.failure.empty() ? s.failure : d.failure).c_str());
+      break;
+    }
+    state.SetIterationTime(d.wall + s.wall);
+    demo.wall += d.wall;
+    demo.cpu += d.cpu;
+    demo.simulated += d.simulated;
+    skipped.wall += s.wall;
+    skipped.cpu += s.cpu;
+    skipped.simulated += s.simulated;
+  }
+  if (demo.wall > 0 && skipped.wall > 0 && demo.cpu > 0 && skipped.cpu > 0) {
+    const double demoRate = demo.simulated / demo.wall;
+    const double skippedRate = skipped.simulated / skipped.wall;
+    state.counters["demo_sim_s_per_wall_s"] = demoRate;
+    state.counters["skipped_sim_s_per_wall_s"] = skippedRate;
+    state.counters["skipped_over_demo"] = skippedRate / demoRate;
+    // The same by processor time, which a busy machine disturbs less than wall time.
+    const double demoCpuRate = demo.simulated / demo.cpu;
+    const double skippedCpuRate = skipped.simulated / skipped.cpu;
+    state.counters["demo_sim_s_per_cpu_s"] = demoCpuRate;
+    state.counters["skipped_sim_s_per_cpu_s"] = skippedCpuRate;
+    state.counters["skipped_over_demo_cpu"] = skippedCpuRate / demoCpuRate;
+  }
+}
+BENCHMARK(BM_DemoAgainstSkippedRoute)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
 }  // namespace
 

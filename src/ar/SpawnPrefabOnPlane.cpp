@@ -54,7 +54,8 @@ void SpawnPrefabOnPlane::Update() {
     const int32_t height = Camera->pixelHeight;
     const float x = scene().random().Range(_hitboxHorizontal.x, _hitboxHorizontal.y);
     const float y = scene().random().Range(_hitboxVertical.x, _hitboxVertical.y);
-    for (const ARHitResult& hit : frame.HitTest(width, height, Vec2(x, y), kARHitExistingPlane)) {
+    frame.HitTest(width, height, Vec2(x, y), kARHitExistingPlane, _hits);
+    for (const ARHitResult& hit : _hits) {
       if (!(hit.distance > kNearestHit && hit.distance < kFarthestHit) || !hit.anchor) continue;
       const GameObject* prefab = _arObject->prefab.get();
       Debug().Log("Spawning prefab " + (prefab != nullptr ? prefab->name() : std::string("(none)")) + " on plane");

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ar/ARService.h"
 #include "platform/scene/Camera.h"
@@ -57,6 +58,7 @@ class SpawnPrefabOnPlane : public Component {
   Vec2 _hitboxHorizontal{0, 0};
   Vec2 _hitboxVertical{0, 0};
   bool _hitboxComputed = false;
+  std::vector<ARHitResult> _hits;  // this frame's hit results, kept for its room
 };
 
 }  // namespace rada

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -100,6 +101,39 @@ TEST_F(ARServiceTest, ChangeRequestedWhilePausedAppliesWhenRunning) {
   EXPECT_EQ(session->baseConfiguration().detectionImages, nullptr);
 }
 
+TEST_F(ARServiceTest, TheCameraFollowsTheDeviceWhateverElseMovedIt) {
+  GameObject* camera = manager->gameObject()->GetChild(0);
+  Transform& pose = camera->transform();
+  const Quat turned = EulerToQuat(Vec3(0, 90, 0));
+  auto expectPose = [&](Vec3 position, Quat rotation) {
+    EXPECT_NEAR(glm::distance(pose.position(), position), 0, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(pose.rotation(), rotation)), 1, 1e-5f);
+  };
+  ar.SetCameraPose(Vec3(1, 1.5f, 2), turned);
+  scene.Tick(1.0f / 30);
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(1, 1.5f, 2), turned);
+  // The device moves after frames standing still.
+  ar.SetCameraPose(Vec3(3, 1.5f, 2), turned);
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+  // Something else moves the camera, or the session object under it: the next frame puts it back.
+  pose.SetLocalPosition(Vec3(0, 0, 0));
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+  manager->transform().SetPosition(Vec3(10, 0, 0));
+  manager->transform().SetEulerAngles(Vec3(0, 45, 0));
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+  // Under a parent that moves, too.
+  GameObject* holder = scene.CreateObject("Holder");
+  manager->gameObject()->SetParent(holder);
+  scene.Tick(1.0f / 30);
+  holder->transform().SetPosition(Vec3(0, 5, 0));
+  scene.Tick(1.0f / 30);
+  expectPose(Vec3(3, 1.5f, 2), turned);
+}
+
 TEST_F(ARServiceTest, HitTestFindsDetectedFloorOnly) {
   ar.SetCameraPose(Vec3(0, 1.5f, 0), EulerToQuat(Vec3(90, 0, 0)));  // looking straight down
   ar.AddSurface(0);
@@ -117,6 +151,26 @@ TEST_F(ARServiceTest, HitTestFindsDetectedFloorOnly) {
   ASSERT_TRUE(hits[0].anchor);
   EXPECT_EQ(hits[0].anchor->kind, ARAnchorKind::Plane);
   EXPECT_TRUE(frame->HitTest(1000, 1000, Vec2(500, 500), kARHitFeaturePoint).empty());
+}
+
+TEST_F(ARServiceTest, HitTestFillsTheCallersVectorNearestFirst) {
+  ar.SetCameraPose(Vec3(0, 1.5f, 0), EulerToQuat(Vec3(90, 0, 0)));  // looking straight down
+  ar.SetPlaneDetection(true);
+  ar.AddSurface(-2);  // found first, hit farther
+  ar.AddSurface(0);
+  ar.AddSurface(1);
+  scene.Tick(1.0f / 30);
+  scene.Tick(1.0f / 30);
+  const ARFrame* frame = ar.currentSession()->currentFrame();
+  ASSERT_NE(frame, nullptr);
+  std::vector<ARHitResult> hits(5);  // what an earlier frame left
+  frame->HitTest(1000, 1000, Vec2(500, 500), kARHitExistingPlane, hits);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_NEAR(hits[0].distance, 0.5f, 1e-4f);
+  EXPECT_NEAR(hits[1].distance, 1.5f, 1e-4f);
+  EXPECT_NEAR(hits[2].distance, 3.5f, 1e-4f);
+  frame->HitTest(1000, 1000, Vec2(500, 500), kARHitFeaturePoint, hits);
+  EXPECT_TRUE(hits.empty());
 }
 
 TEST(ARReferenceImageTest, BuiltFromPictureBytesOrNamedError) {

@@ -103,5 +103,13 @@ TEST(CultureTest, FormatsInTheCulture) {
   EXPECT_EQ(SimCulture("en-US").FormatDateTime(t), "12/23/2026 2:05:09 PM");
 }
 
+TEST(CultureTest, DateTextFollowsEachTimeAndALaterChangeOfLocale) {
+  SimCulture culture("et-EE");
+  EXPECT_EQ(culture.FormatDateTime({2026, 12, 23, 14, 5, 9}), "23.12.2026 14:05:09");
+  EXPECT_EQ(culture.FormatDateTime({2027, 11, 12, 3, 4, 5}), "12.11.2027 03:04:05");
+  culture.SetLocale("en-US");
+  EXPECT_EQ(culture.FormatDateTime({2026, 12, 23, 14, 5, 9}), "12/23/2026 2:05:09 PM");
+}
+
 }  // namespace
 }  // namespace rada

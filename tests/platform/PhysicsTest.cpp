@@ -51,6 +51,40 @@ TEST_F(PhysicsFixture, RayHitsTheNearestActiveColliderWithinReach) {
   EXPECT_EQ(hit.collider, side);
 }
 
+TEST_F(PhysicsFixture, OfTwoBoxesAtOneDistanceTheFirstInSceneOrderIsHit) {
+  GameObject* holder = scene.CreateObject("Holder");
+  BoxCollider* first = Box("First", Vec3(0, 0, 5));
+  first->gameObject()->SetParent(holder);
+  BoxCollider* second = Box("Second", Vec3(0, 0, 5));
+  scene.FinishLoading();
+  const Ray ahead{Vec3(0, 0, 0), Vec3(0, 0, 1)};
+  RaycastHit hit;
+  // Switched off and on again, by itself or with its parent, it still comes first.
+  first->SetEnabled(false);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, second);
+  first->SetEnabled(true);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, first);
+  holder->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, second);
+  holder->SetActive(true);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, first);
+  // One made later comes after both; a destroyed one is gone at the frame's end.
+  BoxCollider* later = Box("Later", Vec3(0, 0, 5));
+  scene.Destroy(holder);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, first);
+  scene.Tick(1.0f / 30);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, second);
+  second->gameObject()->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast(scene, ahead, hit));
+  EXPECT_EQ(hit.collider, later);
+}
+
 TEST_F(PhysicsFixture, TurnedAndScaledBoxIsHitWhereItReallyIs) {
   BoxCollider* box = Box("Item", Vec3(0, 0, 10), Vec3(1, 1, 1));
   box->center = Vec3(0, 0, 1);  // local: one unit along the object's forward
@@ -80,11 +114,39 @@ class ContactProbe : public Component, public IContactHandler {
 
  public:
   std::vector<std::string> contacts;
+  int addOnContact = 0;  // probes this one adds to its object at a contact
   template <class Visit>
   void Fields(Visit&) {}
-  void OnContactEnter(BoxCollider& other) override { contacts.push_back(other.gameObject()->name()); }
+  void OnContactEnter(BoxCollider& other) override {
+    contacts.push_back(other.gameObject()->name());
+    for (int i = 0; i < addOnContact; ++i) gameObject()->AddComponent<ContactProbe>();
+  }
 };
 RADA_COMPONENT_IMPL(ContactProbe)
+
+TEST_F(PhysicsFixture, HandlersAddedDuringAContactHearOnlyTheNextOne) {
+  BoxCollider* portal = Box("Portal", Vec3(0, 0, 0));
+  auto* first = portal->gameObject()->AddComponent<ContactProbe>();
+  first->addOnContact = 20;  // enough to move the object's component list
+  BoxCollider* body = Box("Player", Vec3(5, 0, 0));
+  scene.FinishLoading();
+  ContactTracker tracker;
+  auto moveTo = [&](float x) {
+    body->gameObject()->transform().SetPosition(Vec3(x, 0, 0));
+    tracker.Step(scene);
+    scene.Tick(1.0f / 30);
+  };
+  moveTo(0.5f);
+  first->addOnContact = 0;
+  std::vector<ContactProbe*> probes;
+  portal->gameObject()->GetComponentsInChildren(probes);
+  ASSERT_EQ(probes.size(), 21u);
+  EXPECT_EQ(probes[1]->contacts.size(), 0u);
+  moveTo(5);
+  moveTo(0.5f);
+  EXPECT_EQ(first->contacts.size(), 2u);
+  for (size_t i = 1; i < probes.size(); ++i) EXPECT_EQ(probes[i]->contacts, std::vector<std::string>{"Player"});
+}
 
 TEST_F(PhysicsFixture, ContactIsReportedOncePerTouchToEnabledHandlers) {
   BoxCollider* portal = Box("Portal", Vec3(0, 0, 5), Vec3(2, 2, 0.2f));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,66 @@ TEST_F(SceneFixture, ComponentSwitchedOnDuringFrameStartsNextFrame) {
   journal.clear();
   Tick();
   EXPECT_EQ(journal, (std::vector<std::string>{"late:start", "late:update"}));
+}
+
+TEST_F(SceneFixture, StartStepsKeepSceneOrderWhateverTheOrderOfEnabling) {
+  GameObject* a = scene.CreateObject("A");
+  GameObject* b = scene.CreateObject("B");
+  Add(a, "a1");
+  Probe* b1 = Add(b, "b1");
+  b1->SetEnabled(false);
+  scene.FinishLoading();
+  Tick();
+  journal.clear();
+  // Between frames, in this order: b1 switched on, a component added to B, one added to A,
+  // one switched on and off again (not due), an object made.
+  b1->SetEnabled(true);
+  Add(b, "b2");
+  Add(a, "a2");
+  Probe* flicker = Add(a, "flicker");
+  flicker->SetEnabled(false);
+  Add(scene.CreateObject("C"), "c1");
+  flicker->journal = nullptr;
+  journal.clear();
+  Tick();
+  const std::vector<std::string> starts(journal.begin(), journal.begin() + 4);
+  EXPECT_EQ(starts, (std::vector<std::string>{"a2:start", "b1:start", "b2:start", "c1:start"}));
+  EXPECT_FALSE(flicker->started());
+  flicker->journal = &journal;
+  flicker->SetEnabled(true);
+  journal.clear();
+  Tick();
+  EXPECT_EQ(journal.front(), "flicker:start");
+}
+
+TEST_F(SceneFixture, ComponentSwitchedOffBeforeItsStartGoesWithItsObjectUnstarted) {
+  GameObject* a = scene.CreateObject("A");
+  scene.FinishLoading();
+  Tick();
+  Probe* p = Add(a, "p");
+  Add(scene.CreateObject("B"), "b");
+  p->SetEnabled(false);
+  scene.Destroy(a);
+  Tick();
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:disable", "b:start", "b:update", "p:destroy"}));
+  Tick();
+  EXPECT_EQ(journal.back(), "b:update");
+}
+
+TEST_F(SceneFixture, EventsRunOnceInArrivalOrderAndLetGoOfWhatTheyHeld) {
+  scene.FinishLoading();
+  auto held = std::make_shared<int>(7);
+  std::array<char, 200> big{};  // more than an event keeps inside itself
+  big[199] = 'z';
+  std::string seen;
+  scene.PostEvent([held, &seen] { seen += std::to_string(*held); });
+  scene.PostEvent([held, big, &seen] { seen += big[199]; });
+  scene.PostEvent([&seen] { seen += "!"; });
+  EXPECT_EQ(held.use_count(), 3);
+  Tick();
+  Tick();
+  EXPECT_EQ(seen, "7z!");
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST_F(SceneFixture, SwitchedOffInOwnStepGetsNoMoreStepsAndDisableRuns) {

@@ -1,15 +1,22 @@
 #include "platform/ar/ARFrame.h"
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rada {
 
 std::vector<ARHitResult> ARFrame::HitTest(int viewportWidth, int viewportHeight, Vec2 screenPoint,
                                           int32_t types) const {
   std::vector<ARHitResult> results;
-  if ((types & (kARHitExistingPlane | kARHitExistingPlaneUsingExtent)) == 0) return results;
-  if (viewportWidth <= 0 || viewportHeight <= 0) return results;
+  HitTest(viewportWidth, viewportHeight, screenPoint, types, results);
+  return results;
+}
+
+void ARFrame::HitTest(int viewportWidth, int viewportHeight, Vec2 screenPoint, int32_t types,
+                      std::vector<ARHitResult>& results) const {
+  results.clear();
+  if ((types & (kARHitExistingPlane | kARHitExistingPlaneUsingExtent)) == 0) return;
+  if (viewportWidth <= 0 || viewportHeight <= 0) return;
   const float aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
   const float tanHalf = std::tan(verticalFieldOfView * 0.5f * kDegToRad);
   // Screen point to a direction in camera space: x right, y up, z forward.
@@ -29,9 +36,13 @@ std::vector<ARHitResult> ARFrame::HitTest(int viewportWidth, int viewportHeight,
     hit.anchor = plane;
     results.push_back(std::move(hit));
   }
-  std::stable_sort(results.begin(), results.end(),
-                   [](const ARHitResult& a, const ARHitResult& b) { return a.distance < b.distance; });
-  return results;
+  // Nearest first, equal distances in plane order. An insertion sort: stable without the
+  // buffer stable_sort takes, and a frame knows a handful of planes.
+  for (size_t i = 1; i < results.size(); ++i) {
+    for (size_t j = i; j > 0 && results[j].distance < results[j - 1].distance; --j) {
+      std::swap(results[j], results[j - 1]);
+    }
+  }
 }
 
 }  // namespace rada

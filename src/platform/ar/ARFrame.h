@@ -20,8 +20,13 @@ class ARFrame {
   std::vector<ARAnchor> planes;
 
   // Casts a ray from the camera through `screenPoint` (pixels, origin bottom left, of a
-  // viewport of viewportWidth x viewportHeight pixels) and returns the surfaces hit, nearest
-  // first. Only existing planes are known to the model, hit regardless of their extent.
+  // viewport of viewportWidth x viewportHeight pixels) and puts the surfaces hit into
+  // `results`, nearest first, in place of what it held (a caller that tests every frame keeps
+  // one vector, and no test allocates once it has room). Only existing planes are known to
+  // the model, hit regardless of their extent.
+  void HitTest(int viewportWidth, int viewportHeight, Vec2 screenPoint, int32_t types,
+               std::vector<ARHitResult>& results) const;
+  // The same into a new vector.
   std::vector<ARHitResult> HitTest(int viewportWidth, int viewportHeight, Vec2 screenPoint, int32_t types) const;
 };
 

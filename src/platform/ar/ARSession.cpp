@@ -41,7 +41,21 @@ void ARSession::PoseCamera() {
   IARService* ar = Service();
   GameObject* camera = gameObject()->GetChild(0);
   if (ar == nullptr || camera == nullptr) return;
-  camera->transform().SetPositionAndRotation(ar->cameraPosition(), ar->cameraRotation());
+  Transform& pose = camera->transform();
+  const Transform& root = transform();
+  // Under a parent the session object's pose has more to it than its own fields.
+  const bool atRoot = gameObject()->parent() == nullptr;
+  Posed now{ar->cameraPosition(), ar->cameraRotation(), root.localPosition(), root.localRotation(),
+            root.localScale(),    pose.localPosition(), pose.localRotation()};
+  if (atRoot && posed_ && *posed_ == now) return;
+  pose.SetPositionAndRotation(now.devicePosition, now.deviceRotation);
+  now.localPosition = pose.localPosition();
+  now.localRotation = pose.localRotation();
+  if (atRoot) {
+    posed_ = now;
+  } else {
+    posed_.reset();
+  }
 }
 
 }  // namespace rada

@@ -5,9 +5,11 @@
 // session and poses the AR camera (its object's first child) at the device camera's pose.
 
 #include <memory>
+#include <optional>
 
 #include "platform/ar/ARTrackingSession.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
 
 namespace rada {
 
@@ -33,7 +35,22 @@ class ARSession : public Component {
   IARService* Service() const;
   void PoseCamera();
 
+  // What the camera was last posed from and the local pose that gave it: the device camera's
+  // pose and the session object's own pose (a root object). While all of them stand, posing it
+  // again would write the same values, so it is skipped (the matrix inverse every frame).
+  struct Posed {
+    Vec3 devicePosition{0, 0, 0};
+    Quat deviceRotation{1, 0, 0, 0};
+    Vec3 rootPosition{0, 0, 0};
+    Quat rootRotation{1, 0, 0, 0};
+    Vec3 rootScale{1, 1, 1};
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation{1, 0, 0, 0};
+    bool operator==(const Posed&) const = default;
+  };
+
   std::shared_ptr<ARTrackingSession> session_;
+  std::optional<Posed> posed_;
 };
 
 }  // namespace rada

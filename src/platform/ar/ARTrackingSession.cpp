@@ -36,6 +36,14 @@ std::optional<ARAnchor> ARTrackingSession::FindAnchor(ARGuid id) const {
   return std::nullopt;
 }
 
+ARFrame& ARTrackingSession::BeginFrame() {
+  const int64_t index = frame_ ? frame_->index + 1 : 1;
+  if (!frame_) frame_.emplace();
+  frame_->index = index;
+  frame_->planes.clear();
+  return *frame_;
+}
+
 void ARTrackingSession::Run(ARConfiguration config) {
   if (state_ == State::Ended) return;
   runConfiguration_ = std::move(config);

@@ -48,7 +48,10 @@ class ARTrackingSession {
   void SetBaseConfiguration(ARConfiguration config) { baseConfiguration_ = std::move(config); }
   void Pause() { state_ = State::Paused; }
   void End() { state_ = State::Ended; }
-  void SetFrame(ARFrame frame) { frame_ = std::move(frame); }
+  // The session's next frame, to be filled in place of the current one: index one past the
+  // last, no planes, and the rest as the last frame left it. Refilled every frame while the
+  // session runs, so its planes vector keeps its room.
+  ARFrame& BeginFrame();
   // A fresh anchor of a kind at a pose, announced as added.
   ARAnchor MakeAnchor(const Mat4& transform, ARAnchorKind kind, std::shared_ptr<const ARReferenceImage> image);
   // Replaces the stored anchor of the same identifier and announces it as updated.

@@ -106,15 +106,13 @@ void SimARService::UpdateSession(ARTrackingSession& session) {
   if (session.state() != ARTrackingSession::State::Running) return;
   DetectPlanes(session);
   DetectPictures(session);
-  ARFrame frame;
-  frame.index = session.currentFrame() != nullptr ? session.currentFrame()->index + 1 : 1;
+  ARFrame& frame = session.BeginFrame();
   frame.cameraPosition = cameraPosition_;
   frame.cameraRotation = cameraRotation_;
   frame.verticalFieldOfView = fieldOfView_;
   for (const ARAnchor& a : session.anchors()) {
     if (a.kind == ARAnchorKind::Plane) frame.planes.push_back(a);
   }
-  session.SetFrame(std::move(frame));
   session.FlushNotifications();
 }
 

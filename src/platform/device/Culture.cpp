@@ -85,10 +85,20 @@ class AsciiNumber {
 
 }  // namespace
 
+struct SimCulture::DateFormats {
+  std::unique_ptr<icu::DateFormat> date;
+  std::unique_ptr<icu::DateFormat> time;
+  std::unique_ptr<icu::Calendar> calendar;
+};
+
 SimCulture::SimCulture(std::string localeName) : locale_(std::move(localeName)) { ReadSymbols(); }
+SimCulture::~SimCulture() = default;
+SimCulture::SimCulture(SimCulture&&) noexcept = default;
+SimCulture& SimCulture::operator=(SimCulture&&) noexcept = default;
 
 void SimCulture::SetLocale(std::string localeName) {
   locale_ = std::move(localeName);
+  dateFormats_.reset();
   ReadSymbols();
 }
 
@@ -284,13 +294,16 @@ void SimCulture::AppendFloat(std::string& out, float value) const {
   out += text.substr(dot + 1);
 }
 
-std::string SimCulture::FormatDateTime(const LocalDateTime& t) const {
+const SimCulture::DateFormats* SimCulture::Formats() const {
+  if (dateFormats_) return dateFormats_->calendar ? dateFormats_.get() : nullptr;
+  // Kept even when ICU cannot make them, so a culture without them does not ask again.
+  dateFormats_ = std::make_unique<DateFormats>();
   const icu::Locale locale = LocaleOf(locale_);
   std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
   std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
   auto* sdate = dynamic_cast<icu::SimpleDateFormat*>(date.get());
   auto* stime = dynamic_cast<icu::SimpleDateFormat*>(time.get());
-  if (sdate == nullptr || stime == nullptr) return "";
+  if (sdate == nullptr || stime == nullptr) return nullptr;
   // The general pattern writes the year in full.
   icu::UnicodeString datePattern;
   sdate->toPattern(datePattern);
@@ -299,18 +312,29 @@ std::string SimCulture::FormatDateTime(const LocalDateTime& t) const {
   sdate->applyPattern(datePattern);
   // The fields are local already: format them in a zone without offset.
   UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(*icu::TimeZone::getGMT(), locale, status);
-  if (U_FAILURE(status)) return "";
+  auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
+  if (U_FAILURE(status)) return nullptr;
+  sdate->setTimeZone(*icu::TimeZone::getGMT());
+  stime->setTimeZone(*icu::TimeZone::getGMT());
+  dateFormats_->date = std::move(date);
+  dateFormats_->time = std::move(time);
+  dateFormats_->calendar = std::move(calendar);
+  return dateFormats_.get();
+}
+
+std::string SimCulture::FormatDateTime(const LocalDateTime& t) const {
+  const DateFormats* formats = Formats();
+  if (formats == nullptr) return "";
+  icu::Calendar& calendar = *formats->calendar;
+  UErrorCode status = U_ZERO_ERROR;
   calendar.clear();
   calendar.set(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
   const UDate when = calendar.getTime(status);
   if (U_FAILURE(status)) return "";
-  sdate->setTimeZone(*icu::TimeZone::getGMT());
-  stime->setTimeZone(*icu::TimeZone::getGMT());
   icu::UnicodeString out;
-  sdate->format(when, out);
+  formats->date->format(when, out);
   out.append(" ");
-  stime->format(when, out);
+  formats->time->format(when, out);
   return ToUtf8(PlainBlanks(out));
 }
 

@@ -3,6 +3,7 @@
 // the conventions of a locale ("et-EE", "en-US").
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ class ICulture {
 class SimCulture : public ICulture {
  public:
   explicit SimCulture(std::string localeName = "et-EE");
+  ~SimCulture() override;
+  SimCulture(SimCulture&&) noexcept;
+  SimCulture& operator=(SimCulture&&) noexcept;
   void SetLocale(std::string localeName);
 
   std::string name() const override { return locale_; }
@@ -71,9 +75,14 @@ class SimCulture : public ICulture {
     int secondaryGroup = 3;     // digits in each group further left
   };
   void ReadSymbols();
+  // The locale's date and time formats, made by the first FormatDateTime and kept (making them
+  // loads ICU's locale data; each photo asks). Like ICU's formatters, not for two threads at once.
+  struct DateFormats;
+  const DateFormats* Formats() const;
 
   std::string locale_;
   NumberSymbols symbols_;
+  mutable std::unique_ptr<DateFormats> dateFormats_;
 };
 
 }  // namespace rada

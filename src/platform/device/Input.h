@@ -2,6 +2,7 @@
 // Touch and mouse input of the device, and the in-process model the host drives.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +47,10 @@ class SimInput : public IInput {
   Vec2 mousePosition() const override { return mouse_; }
 
   // ---- What the host's device sets before a frame ----
-  void SetTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+  // In place of the touches held; the vector keeps its room, so a finger moved in every frame
+  // allocates nothing.
+  void SetTouches(std::initializer_list<Touch> touches) { touches_.assign(touches); }
+  void SetTouches(const std::vector<Touch>& touches) { touches_.assign(touches.begin(), touches.end()); }
   const std::vector<Touch>& touches() const { return touches_; }
   // Wheel movement for the coming frame only.
   void SetScroll(float wheel) { scroll_ = wheel; }

@@ -1,7 +1,5 @@
 #include "platform/physics/BoxCollider.h"
 
-#include <typeinfo>
-
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -12,15 +10,8 @@ RADA_COMPONENT_IMPL(BoxCollider)
 namespace detail {
 
 void ActiveColliders(const Scene& scene, std::vector<BoxCollider*>& out) {
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy()) continue;
-    for (const auto& c : o->components()) {
-      // Every frame over every component: the exact type is a cheaper test than a cast through
-      // each component's bases, and nothing derives from a box collider.
-      if (typeid(*c) != typeid(BoxCollider) || !c->enabled()) continue;
-      out.push_back(static_cast<BoxCollider*>(c.get()));
-    }
-  }
+  // The scene lists exactly the box colliders that are enabled on active objects.
+  for (Component* c : scene.Listed(ListedKind::BoxCollider)) out.push_back(static_cast<BoxCollider*>(c));
 }
 
 }  // namespace detail

@@ -31,6 +31,8 @@ class BoxCollider final : public Component {
 
   // Whether it takes part in ray casts and contacts now.
   bool active() const { return isActiveAndEnabled(); }
+
+  ListedKind listedKind() const override { return ListedKind::BoxCollider; }
 };
 
 namespace detail {

@@ -19,10 +19,13 @@ bool SameBody(const BoxCollider& a, const BoxCollider& b) {
 }
 
 void NotifyContact(BoxCollider& self, BoxCollider& other) {
-  // A copy: a handler may add components to its own object.
-  const std::vector<std::shared_ptr<Component>> components = self.gameObject()->components();
-  for (const auto& c : components) {
-    auto* handler = dynamic_cast<IContactHandler*>(c.get());
+  // By index, up to the components there are now: a handler may add components to its own
+  // object (they are not asked), which may move the vector; none is ever taken away.
+  const GameObject& o = *self.gameObject();
+  const size_t count = o.components().size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = o.components()[i].get();
+    auto* handler = dynamic_cast<IContactHandler*>(c);
     if (handler == nullptr) continue;
     // The handler may switch off others on its object; each is asked afresh.
     if (!c->isActiveAndEnabled()) continue;
@@ -36,13 +39,23 @@ void ContactTracker::Step(Scene& scene) {
   std::vector<BoxCollider*>& colliders = colliders_;
   colliders.clear();
   detail::ActiveColliders(scene, colliders);
-  std::vector<detail::OrientedBox>& boxes = boxes_;
-  boxes.clear();
-  for (const BoxCollider* c : colliders) boxes.push_back(detail::WorldBox(*c));
+  // A collider's world box is worked out when a pair first needs it: a lone collider (the
+  // player's body while no content stands) or one body's own colliders need none.
+  boxes_.resize(colliders.size());
+  boxed_.assign(colliders.size(), 0);
+  auto box = [&](size_t i) -> const detail::OrientedBox& {
+    if (boxed_[i] == 0) {
+      boxes_[i] = detail::WorldBox(*colliders[i]);
+      boxed_[i] = 1;
+    }
+    return boxes_[i];
+  };
 
+  // A live collider at the address a pair kept is the one it kept.
   auto wasTouching = [&](const Entity* a, const Entity* b) {
-    return std::any_of(touching_.begin(), touching_.end(),
-                       [&](const Pair& p) { return p.first.lock().get() == a && p.second.lock().get() == b; });
+    return std::any_of(touching_.begin(), touching_.end(), [&](const Pair& p) {
+      return p.addressA == a && p.addressB == b && !p.a.expired() && !p.b.expired();
+    });
   };
   std::vector<Pair>& now = now_;
   now.clear();
@@ -50,8 +63,8 @@ void ContactTracker::Step(Scene& scene) {
     for (size_t j = i + 1; j < colliders.size(); ++j) {
       BoxCollider* a = colliders[i];
       BoxCollider* b = colliders[j];
-      if (SameBody(*a, *b) || !detail::BoxesOverlap(boxes[i], boxes[j])) continue;
-      now.emplace_back(a->weak_from_this(), b->weak_from_this());
+      if (SameBody(*a, *b) || !detail::BoxesOverlap(box(i), box(j))) continue;
+      now.push_back(Pair{a->weak_from_this(), b->weak_from_this(), a, b});
       if (wasTouching(a, b)) continue;
       // Delivered with the next frame's events; either side may be gone by then.
       std::weak_ptr<Entity> wa = a->weak_from_this();

@@ -2,7 +2,6 @@
 // Contacts between box colliders.
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/physics/OrientedBox.h"
@@ -30,11 +29,17 @@ class ContactTracker {
   void Step(Scene& scene);
 
  private:
-  using Pair = std::pair<std::weak_ptr<Entity>, std::weak_ptr<Entity>>;
+  // Two colliders touching, in scene order; the addresses are compared only while both live.
+  struct Pair {
+    std::weak_ptr<Entity> a, b;
+    const Entity* addressA = nullptr;
+    const Entity* addressB = nullptr;
+  };
   std::vector<Pair> touching_;
   // Kept from step to step: the host steps the tracker before every frame.
   std::vector<BoxCollider*> colliders_;
   std::vector<detail::OrientedBox> boxes_;
+  std::vector<char> boxed_;  // 1 where boxes_ holds this step's box of the collider
   std::vector<Pair> now_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/physics/OrientedBox.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 
@@ -61,12 +62,11 @@ bool Physics::Raycast(Scene& scene, const Ray& ray, RaycastHit& hit, float maxDi
   if (!(glm::length(ray.direction) > 0)) return false;
   Ray unit = ray;
   unit.direction = glm::normalize(ray.direction);
-  std::vector<BoxCollider*> colliders;
-  detail::ActiveColliders(scene, colliders);
   bool found = false;
-  for (BoxCollider* c : colliders) {
+  // Nothing runs game code here, so the scene's own list is walked as it stands.
+  for (Component* c : scene.Listed(ListedKind::BoxCollider)) {
     RaycastHit h;
-    if (!RayBox(*c, unit, maxDistance, h)) continue;
+    if (!RayBox(static_cast<BoxCollider&>(*c), unit, maxDistance, h)) continue;
     if (found && h.distance >= hit.distance) continue;
     hit = h;
     found = true;

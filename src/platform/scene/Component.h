@@ -5,6 +5,7 @@
 // RADA_COMPONENT_IMPL(Type) in its .cpp, lists its fields in a `Fields` template, and is
 // registered by its subsystem's Register function so that scene files can name it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,11 @@ class DebugLog;
 class Transform;
 
 class SceneCheck;
+
+// Kinds of component that the scene keeps a list of while they are enabled on active objects
+// (Scene::Listed), so that a pass over one kind every frame tests no other component.
+enum class ListedKind : uint8_t { None = 0, BoxCollider = 1 };
+inline constexpr size_t kListedKinds = 2;
 
 class Component : public Entity {
  public:
@@ -55,6 +61,9 @@ class Component : public Entity {
   // in the scene. None: scene order only.
   virtual const std::type_info* StartsAfter() const { return nullptr; }
 
+  // The scene's list this component belongs on while enabled on an active object; None: none.
+  virtual ListedKind listedKind() const { return ListedKind::None; }
+
   bool enabled() const { return enabled_; }
   // Runs OnEnable / OnDisable at once when the object is active.
   void SetEnabled(bool enabled);
@@ -85,6 +94,7 @@ class Component : public Entity {
   friend class GameObject;
 
   GameObject* owner_ = nullptr;  // the object that owns this component
+  uint32_t indexOnObject_ = 0;   // its place among its object's components, for scene order
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

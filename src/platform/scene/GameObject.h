@@ -2,6 +2,7 @@
 // Scene objects: a name, a tag, an active flag, a place in the tree, a transform and
 // components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -148,6 +149,7 @@ class GameObject : public Entity {
   bool isTemplate_ = false;
   bool destroyPending_ = false;
   bool destroyed_ = false;
+  uint64_t sceneOrder_ = 0;  // creation order among the scene's objects, for scene order
   Transform transform_{*this};
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

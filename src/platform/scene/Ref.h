@@ -4,6 +4,10 @@
 // Everything the scene owns (objects, components) derives from Entity and is held by a
 // shared_ptr inside the scene. A Ref never keeps its target alive: once the scene has removed
 // the target at the end of a frame, the Ref reads as none and compares equal to nullptr.
+//
+// Refs are read every frame by many components, so a Ref keeps its target's address beside the
+// weak pointer and only asks the weak pointer whether the target still lives (one load, no count
+// taken, unlike lock()): the address is handed out only while it does.
 
 #include <cstddef>
 #include <memory>
@@ -21,19 +25,26 @@ class Entity : public std::enable_shared_from_this<Entity> {
 // The untyped part of a reference; the field visitors work on this.
 class RefBase {
  public:
-  Entity* entity() const { return target_.lock().get(); }
+  Entity* entity() const { return target_.expired() ? nullptr : address_; }
   bool IsSet() const { return !target_.expired(); }
-  void Reset() { target_.reset(); }
+  void Reset() {
+    target_.reset();
+    address_ = nullptr;
+  }
   void AssignEntity(Entity* e) {
     if (e == nullptr) {
-      target_.reset();
+      Reset();
       return;
     }
+    // An entity the scene does not own (no shared_ptr holds it) gives an empty weak pointer,
+    // and the reference reads as none, as it would once the scene had let go of it.
     target_ = e->weak_from_this();
+    address_ = e;
   }
 
  protected:
   std::weak_ptr<Entity> target_;
+  Entity* address_ = nullptr;  // read only while target_ has not expired
 };
 
 template <class T>

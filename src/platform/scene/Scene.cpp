@@ -49,10 +49,15 @@ Scene::~Scene() {
   trace_.SetClock(nullptr);
 }
 
+void Scene::AddObject(std::shared_ptr<GameObject> object) {
+  object->sceneOrder_ = objectsMade_++;
+  objects_.push_back(std::move(object));
+}
+
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   auto obj = std::make_shared<GameObject>(*this, std::move(name), false);
   GameObject* raw = obj.get();
-  objects_.push_back(std::move(obj));
+  AddObject(std::move(obj));
   raw->activeInHierarchy_ = true;
   if (parent != nullptr) raw->SetParent(parent, false);
   return raw;
@@ -88,16 +93,37 @@ void Scene::FinishLoading() {
   }
 }
 
+bool Scene::SceneOrderBefore(const Component* a, const Component* b) {
+  if (a->owner_ != b->owner_) return a->owner_->sceneOrder_ < b->owner_->sceneOrder_;
+  return a->indexOnObject_ < b->indexOnObject_;
+}
+
+void Scene::InsertInSceneOrder(std::vector<Component*>& list, Component& c) {
+  list.insert(std::upper_bound(list.begin(), list.end(), &c, SceneOrderBefore), &c);
+}
+
+void Scene::EraseInSceneOrder(std::vector<Component*>& list, Component& c) {
+  auto it = std::lower_bound(list.begin(), list.end(), &c, SceneOrderBefore);
+  if (it == list.end() || *it != &c) it = std::find(list.begin(), list.end(), &c);
+  if (it != list.end()) list.erase(it);
+}
+
 void Scene::RunEnable(Component& c) {
   if (c.enableRan_) return;
   c.enableRan_ = true;
   c.enabledFrame_ = frame_;
+  if (!c.started_) InsertInSceneOrder(waitingToStart_, c);
+  if (const ListedKind kind = c.listedKind(); kind != ListedKind::None)
+    InsertInSceneOrder(listed_[static_cast<size_t>(kind)], c);
   Guard([&] { c.OnEnable(); });
 }
 
 void Scene::RunDisable(Component& c) {
   if (!c.enableRan_) return;
   c.enableRan_ = false;
+  if (!c.started_) EraseInSceneOrder(waitingToStart_, c);
+  if (const ListedKind kind = c.listedKind(); kind != ListedKind::None)
+    EraseInSceneOrder(listed_[static_cast<size_t>(kind)], c);
   Guard([&] { c.OnDisable(); });
 }
 
@@ -150,22 +176,22 @@ void Scene::Tick(float dt) {
   for (auto& e : delivering_) Guard(e);
   delivering_.clear();
 
-  // 2. Start steps. Objects made during this step start next frame. A component whose type
-  // starts after another waits while one of that type is still due.
   const size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    for (size_t j = 0; j < o->components_.size(); ++j) {
-      if (!o->activeInHierarchy_) break;
-      Component& c = *o->components_[j];
-      if (!DueToStart(c)) continue;
-      if (const std::type_info* after = c.StartsAfter(); after != nullptr && AnyDueToStart(*after, c)) {
-        startLater_.push_back(&c);
-        continue;
-      }
-      RunStart(c);
+  // 2. Start steps, in scene order, of the components waiting to start, each as it stands when
+  // its turn comes. Those enabled during this frame (objects made now among them) start next
+  // frame. A component whose type starts after another waits while one of that type is due.
+  // Nothing is freed before step 7, so the copy's pointers hold for the step.
+  starting_.assign(waitingToStart_.begin(), waitingToStart_.end());
+  for (Component* waiting : starting_) {
+    Component& c = *waiting;
+    if (!DueToStart(c)) continue;
+    if (const std::type_info* after = c.StartsAfter(); after != nullptr && AnyDueToStart(*after, c)) {
+      startLater_.push_back(&c);
+      continue;
     }
+    RunStart(c);
   }
+  starting_.clear();
   // Those that waited, in scene order, each once what it waits for has started (or is no
   // longer due: switched off meanwhile).
   for (bool progress = true; progress && !startLater_.empty();) {
@@ -234,17 +260,15 @@ bool Scene::DueToStart(const Component& c) const {
 }
 
 bool Scene::AnyDueToStart(const std::type_info& type, const Component& c) const {
-  for (const auto& o : objects_) {
-    if (!o->activeInHierarchy_ || o->destroyed_) continue;
-    for (const auto& other : o->components_) {
-      if (other.get() != &c && typeid(*other) == type && DueToStart(*other)) return true;
-    }
+  for (const Component* other : waitingToStart_) {
+    if (other != &c && DueToStart(*other) && typeid(*other) == type) return true;
   }
   return false;
 }
 
 void Scene::RunStart(Component& c) {
   c.started_ = true;
+  EraseInSceneOrder(waitingToStart_, c);
   Guard([&] { c.Start(); });
 }
 
@@ -342,7 +366,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
   auto cloneTree = [&](auto& self, const GameObject& src, GameObject* dstParent) -> GameObject* {
     auto obj = std::make_shared<GameObject>(*this, src.name_, false);
     GameObject* dst = obj.get();
-    objects_.push_back(std::move(obj));
+    AddObject(std::move(obj));
     dst->tag_ = src.tag_;
     dst->activeSelf_ = src.activeSelf_;
     dst->transform_.SetLocalPosition(src.transform_.localPosition());
@@ -356,6 +380,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
     for (const auto& c : src.components_) {
       std::shared_ptr<Component> copy = c->Clone();
       copy->owner_ = dst;
+      copy->indexOnObject_ = static_cast<uint32_t>(dst->components_.size());
       map[c.get()] = copy.get();
       made.push_back(copy.get());
       dst->components_.push_back(std::move(copy));
@@ -440,9 +465,9 @@ GameObject* Scene::FindTemplate(std::string_view name) const {
   return nullptr;
 }
 
-void Scene::PostEvent(std::function<void()> event) { events_.push_back(std::move(event)); }
+void Scene::PostEvent(InlineFunction event) { events_.push_back(std::move(event)); }
 
-void Scene::PostPress(std::function<void()> press) { presses_.push_back(std::move(press)); }
+void Scene::PostPress(InlineFunction press) { presses_.push_back(std::move(press)); }
 
 void Scene::PostFocus(bool hasFocus) {
   PostEvent([this, hasFocus] {
@@ -481,6 +506,8 @@ void Scene::Quit() {
   }
   objects_.clear();
   pendingDestroy_.clear();
+  waitingToStart_.clear();
+  for (auto& list : listed_) list.clear();
   for (auto& slot : routines_) {
     if (slot.handle && !slot.running) slot.handle.destroy();
     slot.handle = {};

@@ -27,6 +27,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/InlineFunction.h"
 #include "platform/scene/Log.h"
 #include "platform/scene/Random.h"
 #include "platform/scene/Routine.h"
@@ -74,12 +75,15 @@ class Scene {
   GameObject* FindTemplate(std::string_view name) const;
   const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
   const std::vector<std::shared_ptr<GameObject>>& templates() const { return templates_; }
+  // The components of a listed kind whose enable step has run and whose disable step has not
+  // (enabled, on an active object), in scene order. Valid until the next enable or disable step.
+  const std::vector<Component*>& Listed(ListedKind kind) const { return listed_[static_cast<size_t>(kind)]; }
 
   // ---- Application events, delivered in step 1 of the next frame ----
-  void PostEvent(std::function<void()> event);
+  void PostEvent(InlineFunction event);
   void PostFocus(bool hasFocus);
   // A press of an on-screen button, delivered in step 3b of the next frame.
-  void PostPress(std::function<void()> press);
+  void PostPress(InlineFunction press);
   // The application quits: the quit event is delivered to every component, then the scene is
   // torn down (disable and destroy steps). Runs at once between frames; asked for during a
   // frame, it runs when that frame has ended.
@@ -120,10 +124,17 @@ class Scene {
     bool running = false;
   };
 
+  // Scene order: object creation order, then component order on the object.
+  static bool SceneOrderBefore(const Component* a, const Component* b);
+  static void InsertInSceneOrder(std::vector<Component*>& list, Component& c);
+  static void EraseInSceneOrder(std::vector<Component*>& list, Component& c);
+  // Adds a made object to the scene's objects, last in scene order.
+  void AddObject(std::shared_ptr<GameObject> object);
   void RunAwakeAndEnable(GameObject& root);
   // Whether a component is due for its start step in this frame.
   bool DueToStart(const Component& c) const;
-  // Whether a component of this type, other than `c`, is due to start in this frame.
+  // Whether a component of this type, other than `c`, is due to start in this frame (only
+  // components waiting to start can be).
   bool AnyDueToStart(const std::type_info& type, const Component& c) const;
   void RunStart(Component& c);
   void RunEnable(Component& c);
@@ -142,10 +153,15 @@ class Scene {
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<std::shared_ptr<GameObject>> templates_;
   std::vector<GameObject*> pendingDestroy_;
-  std::vector<std::function<void()>> events_;
-  std::vector<std::function<void()>> delivering_;
+  std::vector<InlineFunction> events_;
+  std::vector<InlineFunction> delivering_;
+  // Components whose enable step ran and that have not started, in scene order: those due to
+  // start are among them, so the start step looks at these alone.
+  std::vector<Component*> waitingToStart_;
+  std::vector<Component*> starting_;    // this frame's copy of waitingToStart_, walked by step 2
   std::vector<Component*> startLater_;  // start steps waiting for the types they start after
-  std::vector<std::function<void()>> presses_;
+  std::vector<Component*> listed_[kListedKinds];
+  std::vector<InlineFunction> presses_;
   std::vector<RoutineSlot> routines_;
   std::function<void()> renderHook_;
   DebugLog log_;
@@ -162,6 +178,7 @@ class Scene {
   float deltaTime_ = 0;
   double time_ = 0;
   int64_t frame_ = 0;
+  uint64_t objectsMade_ = 0;  // objects added so far; the next one's scene order
 };
 
 template <class F>

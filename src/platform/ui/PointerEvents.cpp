@@ -26,12 +26,14 @@ bool TakesPointer(const GameObject& o) {
 }
 
 // Every enabled handler of the kind on the object, asked afresh: one handler may switch off
-// another.
+// another. By index, up to the components there are now: a handler may add components to its
+// object (they are not asked), which may move the vector; none is ever taken away.
 template <class Handler, class Call>
 void Send(GameObject& o, Call call) {
-  const std::vector<std::shared_ptr<Component>> components = o.components();
-  for (const auto& c : components) {
-    auto* h = dynamic_cast<Handler*>(c.get());
+  const size_t count = o.components().size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = o.components()[i].get();
+    auto* h = dynamic_cast<Handler*>(c);
     if (h == nullptr || !c->isActiveAndEnabled()) continue;
     call(*h);
   }
