@@ -42,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   close(fd);
   float seconds = -1;
-  std::string error;
-  const bool ok = rada::SoundFile::ReadLength(path, seconds, error);
-  // A clip read is a length of sound; a clip refused says why.
-  if (ok && !(seconds > 0)) std::abort();
-  if (!ok && error.empty()) std::abort();
+  // Both checks: the quick one of a run and the whole decode of `rada check`. A clip read is a
+  // length of sound; a clip refused says why.
+  for (const rada::SoundCheck check : {rada::SoundCheck::Ends, rada::SoundCheck::Whole}) {
+    std::string error;
+    rada::SoundFault fault = rada::SoundFault::None;
+    const bool ok = rada::SoundFile::ReadLength(path, check, seconds, error, fault);
+    if (ok && !(seconds > 0)) std::abort();
+    if (!ok && (error.empty() || fault == rada::SoundFault::None)) std::abort();
+  }
   return 0;
 }
