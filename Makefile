@@ -8,7 +8,7 @@ JOBS ?= $(shell bash scripts/build-jobs)
 # emscripten's optimizer needs Debian's node modules (acorn).
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps configure build play test sanitize release bench web clang format clean
+.PHONY: deps configure build play test sanitize release fuzz bench web clang format clean
 
 deps:
 	@bash scripts/install-deps
@@ -41,6 +41,15 @@ release: deps
 	@cmake --build build-release -j $(JOBS)
 	@cd build-release && ctest --output-on-failure -j $(JOBS)
 
+# The fuzzing harnesses under libFuzzer in a clang build, each for FUZZ_SECONDS on a copy of its
+# corpus (tests/fuzz/corpus/NAME). A crash leaves its input in build-fuzz/crashes/: once fixed, add
+# that file to the corpus, where every `make test` replays it.
+FUZZ_SECONDS ?= 5
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADA_FUZZ=ON -DRADA_BUILD_TESTS=OFF -DRADA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_scenario fuzz_sound fuzz_calibration
+	@bash scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
 
@@ -64,4 +73,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-release build-web build-clang
+	rm -rf $(BUILD) build-asan build-release build-fuzz build-web build-clang

@@ -10,11 +10,8 @@ set(rada_pc_requires_private "")  # what the libraries link beyond what their he
 if(RADA_CULTURE STREQUAL "ICU")
   string(APPEND rada_pc_requires_private " icu-uc icu-i18n")
 endif()
-if(NOT EMSCRIPTEN)
-  string(APPEND rada_pc_requires_private " libturbojpeg")
-endif()
 if(RADA_BUILD_LOADER)
-  string(APPEND rada_pc_requires_private " libpng sndfile")
+  string(APPEND rada_pc_requires_private " libpng libturbojpeg sndfile")
 endif()
 # Static libraries need what they link on every link line, not only with --static.
 if(BUILD_SHARED_LIBS)

@@ -1,6 +1,5 @@
 # The WebAssembly build (emcmake cmake): the core's header-only dependencies from Debian's own
-# folders, fmt header-only, stb_image for reference pictures, the Intl culture, and the tests run
-# under node.
+# folders, fmt header-only, the Intl culture, and the tests run under node.
 #
 # Never /usr/include itself on the include path: the host's libc headers there break emscripten's.
 # Each library's folder is linked into one folder of the build instead.
@@ -19,9 +18,6 @@ foreach(lib nlohmann_json::nlohmann_json fmt::fmt glm::glm)
                                           INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${rada_web_include})
 endforeach()
 set_property(TARGET fmt::fmt PROPERTY INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
-add_library(rada_web_jpeg INTERFACE IMPORTED)
-set_target_properties(rada_web_jpeg PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${rada_web_include}
-                                               INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${rada_web_include})
 set(RADA_FAST_FLOAT_INCLUDE_DIR ${rada_web_include})
 
 # Its libc++ has coroutines as the Coroutines TS only, which clang 14 marks as going away.

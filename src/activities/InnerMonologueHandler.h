@@ -20,10 +20,8 @@ class SpawnPrefabOnPlane;
 class ARPrefabManager;
 class UIController;
 
-// At namespace scope rather than nested in the handler: a nested type's member initializers are
-// not yet read where the handler declares std::optional of it, and clang then finds the type not
-// default-constructible.
-struct InnerMonologue {
+// One monologue of the handler's list: InnerMonologueHandler::InnerMonologue.
+struct InnerMonologueRecord {
   LocationSelection location = LocationSelection::Koolimaja;  // the station after which it plays
   DialogueController::Dialogue dialogue;
 
@@ -40,7 +38,9 @@ class InnerMonologueHandler : public Component {
  public:
   static constexpr const char* kTutorialText = "Toots peab endaga aru pidama. Vaata mis tal öelda on!";
 
-  using InnerMonologue = rada::InnerMonologue;
+  // Declared before the handler, so that its default member initializers are known where the
+  // handler's own fields use it (clang needs them for std::optional<InnerMonologue>).
+  using InnerMonologue = InnerMonologueRecord;
 
   enum class GameState : int32_t { PreSpawn = 0, PostSpawn = 1, Talking = 2 };
 

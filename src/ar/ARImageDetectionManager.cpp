@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 
 namespace rada {
 
@@ -29,12 +30,37 @@ std::shared_ptr<const ARReferenceImage> ARImageDetectionManager::Build(const Ins
     Debug().Error("Reference image \"" + entry._name + "\" has no picture");
     return nullptr;
   }
+  if (!entry._imageAsBytes->pictureError.empty()) {
+    Debug().Error("Reference image \"" + entry._name + "\": " + entry._imageAsBytes->pictureError);
+    return nullptr;
+  }
   try {
-    return ARReferenceImage::FromJpeg(entry._name, entry._imageAsBytes->bytes, entry._physicalWidth);
+    return ARReferenceImage::FromPicture(entry._name, entry._imageAsBytes->bytes, entry._physicalWidth);
   } catch (const std::exception& e) {
     // One bad picture must not cost the others their detection.
     Debug().Error(e.what());
     return nullptr;
+  }
+}
+
+void ARImageDetectionManager::CheckSceneData(SceneCheck& check) const {
+  // A picture the AR service cannot look for would only show as a station never found. (A
+  // missing width is left to the build, which logs it, as before.)
+  for (size_t i = 0; i < _images.size(); ++i) {
+    const InspectorImage& entry = _images[i];
+    const std::string at = "_images[" + std::to_string(i) + "]._imageAsBytes";
+    const std::string about = "reference picture \"" + entry._name + "\": ";
+    if (!entry._imageAsBytes) continue;  // logged when the images are built, as the AR service would
+    const TextAsset& file = *entry._imageAsBytes;
+    if (!file.pictureError.empty()) {
+      check.Problem(at, about + "cannot decode \"" + file.path + "\": " + file.pictureError);
+      continue;
+    }
+    int width = 0;
+    int height = 0;
+    if (std::string reason = ARReferenceImage::ReadPictureSize(file.bytes, width, height); !reason.empty()) {
+      check.Problem(at, about + "\"" + file.path + "\" is not a PNG or JPEG picture (" + reason + ")");
+    }
   }
 }
 

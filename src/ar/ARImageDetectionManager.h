@@ -18,7 +18,7 @@ class ARImageDetectionManager : public ARConfigurationContributor {
  public:
   // One designer entry per picture.
   struct InspectorImage {
-    AssetRef<TextAsset> _imageAsBytes;  // the raw bytes of a JPEG file
+    AssetRef<TextAsset> _imageAsBytes;  // the raw bytes of a PNG or JPEG file
     std::string _name;                  // "init" marks the start marker
     float _physicalWidth = 0;           // metres
 
@@ -49,6 +49,8 @@ class ARImageDetectionManager : public ARConfigurationContributor {
   void UpdateImages(std::vector<InspectorImage> images);
 
   void AmendConfiguration(ARConfiguration& config) override;
+  // Each picture must decode.
+  void CheckSceneData(SceneCheck& check) const override;
 
  protected:
   void OnInitialized() override;
@@ -57,7 +59,7 @@ class ARImageDetectionManager : public ARConfigurationContributor {
 
  private:
   // A reference image for an entry, or null (with an error line naming the picture) when its
-  // bytes are missing or no JPEG.
+  // bytes are missing or no picture.
   std::shared_ptr<const ARReferenceImage> Build(const InspectorImage& entry);
 
   std::shared_ptr<ARReferenceImageSet> _runtimeImages;

@@ -12,7 +12,7 @@ ARAnchor ImageAnchor(const std::string& name, uint64_t id) {
   a.identifier = ARGuid{7, id};
   a.kind = ARAnchorKind::Image;
   const auto bytes = LoadBytes("init.jpg")->bytes;
-  a.referenceImage = ARReferenceImage::FromJpeg(name, bytes, 0.2f);
+  a.referenceImage = ARReferenceImage::FromPicture(name, bytes, 0.2f);
   return a;
 }
 
@@ -55,7 +55,7 @@ TEST(ImageDetectionMarkers, FeatureFollowsTheComponentAndConfigurationFollowsThe
 
   // Added while off: it comes back with the others.
   const int runs = s.ar.runCount();
-  s.detection->AddImage(ARReferenceImage::FromJpeg("Kirikuaed", LoadBytes("init.jpg")->bytes, 0.3f));
+  s.detection->AddImage(ARReferenceImage::FromPicture("Kirikuaed", LoadBytes("init.jpg")->bytes, 0.3f));
   EXPECT_EQ(s.ar.runCount(), runs) << "no change asked for while the feature is off";
   s.imageDetection->SetEnabled(true);
   EXPECT_EQ(RunningImages(s.ar), (std::vector<std::string>{"init", "Koolimaja", "Kirikuaed"}));
@@ -67,8 +67,8 @@ TEST(ImageDetectionMarkers, ImageSetKeepsIdentityAndWarnsOnMissingRemoval) {
   s.imageDetection->SetEnabled(false);
   s.imageDetection->SetEnabled(true);
   const auto bytes = LoadBytes("init.jpg")->bytes;
-  auto one = ARReferenceImage::FromJpeg("init", bytes, 0.2f);
-  auto twin = ARReferenceImage::FromJpeg("init", bytes, 0.2f);
+  auto one = ARReferenceImage::FromPicture("init", bytes, 0.2f);
+  auto twin = ARReferenceImage::FromPicture("init", bytes, 0.2f);
   int runs = s.ar.runCount();
   s.detection->AddImage(one);
   s.detection->AddImage(one);  // already there: still asks for a change
@@ -115,7 +115,7 @@ TEST(ImageDetectionMarkers, BadPictureIsNamedAndTheOthersStillWork) {
   bool named = false;
   for (const LogLine& l : s.scene.log().lines()) {
     named |= l.level == LogLevel::Error && l.text.find("\"Pastoraat\"") != std::string::npos &&
-             l.text.find("not a JPEG") != std::string::npos;
+             l.text.find("not a PNG or JPEG picture") != std::string::npos;
   }
   EXPECT_TRUE(named);
   EXPECT_EQ(RunningImages(s.ar), (std::vector<std::string>{"init"}));

@@ -120,6 +120,42 @@ TEST(Autopilot, PlaysASmallTourAndSkipsWhatNoDriverPlays) {
   EXPECT_NE(p.log.find("User ended the game"), std::string::npos);
 }
 
+TEST(Autopilot, ThePeopleModelShapesTheTimesOfARun) {
+  // A robot: no reading, no hesitation, no wrong tries, the object found at once.
+  AutopilotOptions robot;
+  robot.people.reading = robot.people.hesitation = robot.people.findTime = robot.people.wrongTries = Span{0, 0};
+  // A slow, careful player who walks briskly.
+  AutopilotOptions careful;
+  careful.speedMin = 1.0;
+  careful.speedMax = 2.0;
+  careful.people.paceMean = 1.9;
+  careful.people.paceSpread = 0.0001;
+  careful.people.reading = Span{4, 4};
+  careful.people.hesitation = Span{5, 5};
+  careful.people.findTime = Span{60, 60};
+  careful.people.wrongTries = Span{1, 1};
+  const Played a = Play(Autopilot(robot), 3);
+  const Played b = Play(Autopilot(careful), 3);
+  ASSERT_EQ(a.result, RunResult::Completed) << a.failure;
+  ASSERT_EQ(b.result, RunResult::Completed) << b.failure;
+  ASSERT_TRUE(a.endScreen && b.endScreen);
+  auto seconds = [](const Played& p, const char* aspect) {
+    for (const auto& x : p.endScreen->aspects) {
+      if (x.name == aspect) return static_cast<double>(x.seconds);
+    }
+    return -1.0;
+  };
+  // Two searches of 60 s and some 50 lines read for 4 s more each.
+  EXPECT_GT(seconds(b, "AtLocation"), seconds(a, "AtLocation") + 200);
+  // Every board is played wrong once first, and every piece waits 5 s.
+  EXPECT_GT(seconds(b, "InGame"), seconds(a, "InGame") + 30);
+  // Legs at a pace of 1.9 m/s rather than 1.4 m/s, the middle of the robot's speeds.
+  const double walkA = seconds(a, "NavigatingSlow") + seconds(a, "NavigatingFast");
+  const double walkB = seconds(b, "NavigatingSlow") + seconds(b, "NavigatingFast");
+  EXPECT_LT(walkB, walkA * 0.85);
+  EXPECT_GT(walkB, walkA * 0.65);
+}
+
 TEST(Autopilot, BadArgumentsAreNamedWithTheirPlace) {
   RegisterAllSteps();
   RegisterAutopilotSteps(StepRegistry::Global());
@@ -130,6 +166,13 @@ TEST(Autopilot, BadArgumentsAreNamedWithTheirPlace) {
       {R"({"steps": [{"autopilot": {"speed": [2, 1]}}]})", "t:1:36: a walking speed lies above 0 and at most 10 m/s"},
       {R"({"steps": [{"autopilot": {"noise": -1}}]})", "t:1:36: noise must be 0 to 1000 metres"},
       {R"({"steps": [{"autopilot": {"fast": true}}]})", "t:1:27: unknown key \"fast\""},
+      {R"({"steps": [{"autopilot": {"people": {"reading": [3, 1]}}}]})",
+       "t:1:49: reading is [MIN, MAX], numbers from 0 to 3600, MIN not above MAX; got [3,1]"},
+      {R"({"steps": [{"autopilot": {"people": {"wrongTries": [0.5, 1]}}}]})",
+       "t:1:52: wrongTries is [MIN, MAX], whole numbers from 0 to 100"},
+      {R"({"steps": [{"autopilot": {"people": {"pace": {"mean": 20}}}}]})",
+       "t:1:55: a mean pace in m/s must be 0 to 10, got 20"},
+      {R"({"steps": [{"autopilot": {"people": {"patience": 1}}}]})", "t:1:38: unknown key \"patience\""},
   };
   for (const Case& c : cases) {
     try {
@@ -201,11 +244,17 @@ TEST(Calibrate, FiguresAgreeWithSingleRunsAndDoNotDependOnThreads) {
   }
   fs::remove_all(dir);
 
-  // The table names the targets every run beat, and the JSON holds the same figures.
+  // The demo's targets are set from a calibration of the model of people: every aspect earns
+  // its points in some runs and none in others, and the table suggests ranges near them.
   const std::string table = four.Table();
-  EXPECT_NE(table.find("InGame: every run beat the target"), std::string::npos) << table;
-  EXPECT_NE(table.find("AtLocation: no run reached the target"), std::string::npos) << table;
+  EXPECT_EQ(table.find("no run reached the target"), std::string::npos) << table;
+  EXPECT_EQ(table.find("every run beat the target"), std::string::npos) << table;
+  EXPECT_NE(table.find("  suggested "), std::string::npos) << table;
   const auto doc = nlohmann::json::parse(four.Json());
+  for (const auto& aspect : doc["aspects"]) {
+    EXPECT_LE(aspect["suggested"]["minTime"].get<double>(), aspect["seconds"]["median"].get<double>());
+    EXPECT_GE(aspect["suggested"]["maxTime"].get<double>(), aspect["seconds"]["median"].get<double>());
+  }
   EXPECT_EQ(doc["perRun"].size(), 20u);
   int best = 0;
   for (const RunFigures& r : four.runs) best = std::max(best, r.score);
@@ -232,9 +281,14 @@ TEST(Calibrate, BatchJobsMergeIntoTheWholeCalibration) {
   ASSERT_EQ(WEXITSTATUS(std::system(toStdout.c_str())), 0);
   EXPECT_EQ(Read(dir / "stdout.json"), Read(dir / "all.json"));
   EXPECT_NE(Read(dir / "out.txt").find("4 runs, 4 finished\n"), std::string::npos) << Read(dir / "out.txt");
+  // More threads than cores: the console says so, and the runs are the same.
+  ASSERT_EQ(rada("--runs 2 --seed 1 --jobs 1024 --json " + file("capped.json")), 0) << Read(dir / "out.txt");
+  EXPECT_NE(Read(dir / "out.txt").find("rada: --jobs 1024 is more than the "), std::string::npos)
+      << Read(dir / "out.txt");
+  EXPECT_EQ(Read(dir / "capped.json"), Read(dir / "a.json"));
   std::ofstream(dir / "bad.json") << "{\"runs\": 1}";
   EXPECT_EQ(rada("--merge " + file("bad.json")), 2);
-  EXPECT_NE(Read(dir / "out.txt").find("bad.json: not a calibration file written by --json"), std::string::npos);
+  EXPECT_NE(Read(dir / "out.txt").find("bad.json:1:1: missing \"basePoints\""), std::string::npos);
   fs::remove_all(dir);
 }
 

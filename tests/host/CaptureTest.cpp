@@ -110,5 +110,34 @@ TEST_F(CaptureTest, EncodingAPictureWithTooFewBytesIsRefused) {
   EXPECT_EQ(error, "the picture's 399 bytes do not make 10 x 10 RGBA pixels");
 }
 
+TEST_F(CaptureTest, AThrowawayCaptureDrawsAndEncodesNothingButStillGivesAPhoto) {
+  device.capture.SetThrowaway(true);
+  photographer->TakePhoto();
+  Frames(3);
+  EXPECT_EQ(drawn(), 0);
+  EXPECT_EQ(device.capture.renderer(), nullptr);
+  ASSERT_TRUE(photographer->read) << photographer->error;
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(scene.services().capture->EncodeToPNG(photographer->photo, png, error)) << error;
+  // A whole 1 x 1 PNG: signature, then the header chunk's width and height.
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ((std::vector<int>{png[19], png[23]}), (std::vector<int>{1, 1}));
+}
+
+TEST_F(CaptureTest, BorrowedToolsOutliveTheCaptureAndServeTheNext) {
+  CaptureTools tools;
+  device.capture.UseTools(&tools);
+  device.capture.RequestFrame();
+  Frames(1);
+  ASSERT_NE(tools.renderer, nullptr);
+  EXPECT_EQ(tools.renderer->framesDrawn(), 1);
+  EXPECT_EQ(device.capture.renderer(), tools.renderer.get());
+  SimCapture next;
+  next.UseTools(&tools);
+  EXPECT_EQ(next.renderer(), tools.renderer.get());
+}
+
 }  // namespace
 }  // namespace rada

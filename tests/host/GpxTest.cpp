@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "host/device/Device.h"
+#include "host/device/Geo.h"
 #include "host/device/Gpx.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "navigation/CompassBehaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "support/TempFolder.h"
 #include "tour/GameEventHandler.h"
 
 namespace rada::test {
@@ -141,8 +146,13 @@ TEST(GpxReplay, PlaysTheTrackOnItsClockThroughTheGps) {
   // About one fix a second, fewer where the walker stood still.
   EXPECT_GT(s.device().location.fixesDelivered(), duration / 10 * 0.5);
   EXPECT_LE(s.device().location.fixesDelivered(), duration / 10 + 2);
-  const double lastLat = 58.68 + track.points.back().latitude - track.points.front().latitude;
-  const double lastLon = 26.58 + track.points.back().longitude - track.points.front().longitude;
+  // The last point keeps its distance and bearing from the first, now at Palamuse.
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  double metres = 0, azimuth = 0, backAzimuth = 0;
+  wgs84.Inverse(track.points.front().latitude, track.points.front().longitude, track.points.back().latitude,
+                track.points.back().longitude, metres, azimuth, backAzimuth);
+  double lastLat = 0, lastLon = 0;
+  wgs84.Direct(58.68, 26.58, azimuth, metres, lastLat, lastLon);
   EXPECT_NEAR(s.device().location.playerPosition().x, lastLat, 1e-5);
   EXPECT_NEAR(s.device().location.playerPosition().y, lastLon, 1e-5);
   EXPECT_TRUE(compass->startTracking);
@@ -151,6 +161,69 @@ TEST(GpxReplay, PlaysTheTrackOnItsClockThroughTheGps) {
   EXPECT_EQ(compass->latitude, fix.latitude);
   EXPECT_EQ(compass->longitude, fix.longitude);
   EXPECT_LT(GroundDistanceMeters(Vec2(fix.latitude, fix.longitude), Vec2(lastLat, lastLon)), 30);
+}
+
+// Our geodesics against GeographicLib's: walks, a leg of a country, across the equator and the
+// date line, near a pole.
+TEST(Geodesics, MatchGeographicLib) {
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  const LatLon pairs[][2] = {
+      {{58.68, 26.58}, {58.6811, 26.5835}}, {{45.27, 13.60}, {45.30, 13.65}},
+      {{58.68, 26.58}, {59.44, 24.75}},     {{-0.5, 10}, {0.7, 10.3}},
+      {{10, 179.9}, {10.2, -179.8}},        {{89.5, 0}, {89.6, 120}},
+      {{-33.9, 18.4}, {-26.2, 28.0}},       {{0, 0}, {0, 1}},
+      {{58.68, 26.58}, {58.68, 26.58}},
+  };
+  for (const auto& pair : pairs) {
+    const LatLon a = pair[0];
+    const LatLon b = pair[1];
+    double metres = 0, azimuth = 0, backAzimuth = 0;
+    wgs84.Inverse(a.lat, a.lon, b.lat, b.lon, metres, azimuth, backAzimuth);
+    const Geodesic g = GeodesicBetween(a, b);
+    EXPECT_NEAR(g.metres, metres, 1e-3) << a.lat << "," << a.lon << " -> " << b.lat << "," << b.lon;
+    if (metres > 0) {
+      EXPECT_NEAR(g.azimuth, azimuth, 1e-7) << a.lat << "," << a.lon << " -> " << b.lat << "," << b.lon;
+    }
+    double lat = 0, lon = 0;
+    wgs84.Direct(a.lat, a.lon, azimuth, metres, lat, lon);
+    const LatLon end = GeodesicEnd(a, Geodesic{metres, azimuth});
+    EXPECT_NEAR(end.lat, lat, 1e-9) << a.lat << "," << a.lon;
+    EXPECT_NEAR(end.lon, lon, 1e-9) << a.lat << "," << a.lon;
+  }
+}
+
+// Moved from Croatia to Palamuse, the track keeps its length, shape and times.
+TEST(Gpx, AMovedTrackKeepsItsShapeLengthAndTimes) {
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  const GpxTrack track = ReadGpx(kData + "/gpx/visnjan.gpx");
+  const GpxTrack moved = track.MovedTo(58.68, 26.58);
+  ASSERT_EQ(moved.points.size(), track.points.size());
+  EXPECT_NEAR(moved.points.front().latitude, 58.68, 1e-12);
+  EXPECT_NEAR(moved.points.front().longitude, 26.58, 1e-12);
+  auto length = [&](const GpxTrack& t) {
+    double sum = 0;
+    for (size_t i = 1; i < t.points.size(); ++i) {
+      double m = 0;
+      wgs84.Inverse(t.points[i - 1].latitude, t.points[i - 1].longitude, t.points[i].latitude, t.points[i].longitude,
+                    m);
+      sum += m;
+    }
+    return sum;
+  };
+  const double before = length(track);
+  EXPECT_GT(before, 4000);
+  // East-west legs at 58.7 degrees north keep their metres (moved by degrees they shrank by a
+  // quarter).
+  EXPECT_NEAR(length(moved), before, before * 1e-3);
+  for (size_t i = 0; i < track.points.size(); ++i) {
+    double from = 0, to = 0;
+    wgs84.Inverse(track.points[0].latitude, track.points[0].longitude, track.points[i].latitude,
+                  track.points[i].longitude, from);
+    wgs84.Inverse(58.68, 26.58, moved.points[i].latitude, moved.points[i].longitude, to);
+    EXPECT_NEAR(to, from, 1e-3) << "point " << i;
+    EXPECT_EQ(moved.points[i].time, track.points[i].time);
+  }
+  EXPECT_EQ(moved.Offsets(), track.Offsets());
 }
 
 TEST(GpxReplay, UntimedTrackIsWalkedWithAWarning) {
@@ -162,8 +235,44 @@ TEST(GpxReplay, UntimedTrackIsWalkedWithAWarning) {
   ASSERT_TRUE(s.Run(R"({"gpx": {"file": "gpx/Mojstrovka.gpx", "speed": 2}})", walk + 1));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Mojstrovka.gpx:"), std::string::npos) << err;
-  EXPECT_NE(err.find("timestamps are missing or do not increase; it is replayed at 2 m/s"), std::string::npos) << err;
+  // Its second point's time is 0.0003 s before the first's.
+  EXPECT_NE(err.find("Mojstrovka.gpx:16: the track's time goes backwards at this point; it is replayed at 2 m/s"),
+            std::string::npos)
+      << err;
   EXPECT_NEAR(s.time(), walk, 0.5);  // the GPS model measures in 32-bit floats
+}
+
+TEST(GpxReplay, TheWarningNamesThePointWhoseTimeGoesBackOrIsMissing) {
+  const std::filesystem::path dir = MakeTempFolder("rada-gpx-");
+  const std::string head = "<gpx>\n<trk><trkseg>\n";
+  auto point = [](double lat, const char* time) {
+    return "<trkpt lat=\"" + std::to_string(lat) + "\" lon=\"26.58\">" +
+           (time[0] != 0 ? std::string("<time>") + time + "</time>" : std::string()) + "</trkpt>\n";
+  };
+  struct Case {
+    std::string body;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {point(58.680, "2026-12-23T10:00:00Z") + point(58.681, "2026-12-23T10:01:00Z") +
+           point(58.682, "2026-12-23T10:00:30Z") + point(58.683, "2026-12-23T10:03:00Z"),
+       ":5: the track's time goes backwards at this point"},
+      {point(58.680, "2026-12-23T10:00:00Z") + point(58.681, "2026-12-23T10:01:00Z") + point(58.682, "") +
+           point(58.683, "2026-12-23T10:03:00Z"),
+       ":5: the track point has no timestamp"},
+      {point(58.680, "2026-12-23T10:00:00Z") + point(58.681, "2026-12-23T10:00:00Z"),
+       ":4: the track's last point is no later than its first"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "walk.gpx") << head + c.body + "</trkseg></trk></gpx>\n";
+    StepSession s;
+    s.scene().FinishLoading();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(s.Run(R"({"gpx": {"file": ")" + (dir / "walk.gpx").string() + R"("}})", 1000));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "rada: warning: " + (dir / "walk.gpx").string() + c.warning + "; it is replayed at 1.4 m/s\n");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WalkStep, WalksThePointsAtItsSpeedWithAFixAboutEverySecond) {

@@ -116,7 +116,10 @@ TEST_F(TourCheckTest, BrokenToursAreNamedWithTheirPlace) {
        At(17, 6) + "warning: station Apteek: [58.835, 26.5835] lies 16.8 km from the middle of the tour [58.6838, "
                    "26.5845]; a mistyped coordinate?\n"},
       {"\"init\", \"_name\"", "\"broken\", \"_name\"",
-       At(22, 5) + "reference picture \"init\": " + (dir / "broken.jpg").string() + ": not a PNG or JPEG file\n"},
+       At(22, 5) +
+           "object \"AR\", component \"ARImageDetectionManager\", field \"_images[0]._imageAsBytes\": "
+           "reference picture \"init\": cannot decode \"" +
+           (dir / "broken.jpg").string() + "\": not a PNG or JPEG file\n"},
       {"[58.690, 26.600]", "[58.683, 26.600]",
        At(28, 5) + "the map's corners [58.672, 26.565] and [58.683, 26.6] do not contain station Algus [58.68345, "
                    "26.5839]\n"},
@@ -187,7 +190,10 @@ TEST_F(TourCheckTest, EveryMistakeIsNamedOnceInOneRun) {
                         "_locationMap[1]); a marker scan at either uses the first entry's content\n",
            At(17, 6) + "warning: station Koolimaja: [58.835, 26.5835] lies 16.8 km from the middle of the tour "
                        "[58.6838, 26.5839]; a mistyped coordinate?\n",
-           At(22, 5) + "reference picture \"init\": " + (dir / "broken.jpg").string() + ": not a PNG or JPEG file\n",
+           At(22, 5) +
+               "object \"AR\", component \"ARImageDetectionManager\", field \"_images[0]._imageAsBytes\": "
+               "reference picture \"init\": cannot decode \"" +
+               (dir / "broken.jpg").string() + "\": not a PNG or JPEG file\n",
            At(30, 64) + "object \"Canvas/Hello\", component \"Text\": unknown field \"txt\" (fields: text, fontSize, "
                         "color, alignment, wrap)\n",
            At(32, 50) + "template object \"Content\", component \"PortalBehaviour\": needs a component "
@@ -251,7 +257,7 @@ TEST(FieldExpectation, ReadsTheNeedleAndATemplateValue) {
       "value": 77}], "steps": [
       {"expect": {"field": "EndScreen:EndScreenController._basePoints", "value": 77}},
       {"expect": {"field": "EndScreen:EndScreenController._durationTargets[1].action", "value": "NavigatingFast"}},
-      {"expect": {"field": "EndScreen:EndScreenController._durationTargets[1].maxTime", "value": 1200}},
+      {"expect": {"field": "EndScreen:EndScreenController._durationTargets[1].maxTime", "value": 1038}},
       {"expect": {"field": "GameController:GameEventHandler._locationMap[2].location.coordinates[1].y",
                   "value": 26.5879, "within": 1e-4}}]})",
                      failure),

@@ -43,7 +43,7 @@ struct ARServiceTest : ::testing::Test {
     manager = session->AddComponent<ARSession>();
     scene.CreateObject("AR Camera", session)->AddComponent<Camera>();
     contributor = scene.CreateObject("Detection")->AddComponent<ImagesContributor>();
-    contributor->images->Add(ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0.2f));
+    contributor->images->Add(ARReferenceImage::FromPicture("init", Bytes("init.jpg"), 0.2f));
     scene.FinishLoading();
   }
   SimARService ar;
@@ -173,21 +173,24 @@ TEST_F(ARServiceTest, HitTestFillsTheCallersVectorNearestFirst) {
   EXPECT_TRUE(hits.empty());
 }
 
-TEST(ARReferenceImageTest, BuiltFromJpegBytesOrNamedError) {
-  auto image = ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0.2f);
+TEST(ARReferenceImageTest, BuiltFromPictureBytesOrNamedError) {
+  auto image = ARReferenceImage::FromPicture("init", Bytes("init.jpg"), 0.2f);
   EXPECT_EQ(image->name(), "init");
   EXPECT_EQ(image->pixelWidth(), 64);
   EXPECT_EQ(image->pixelHeight(), 64);
   EXPECT_FLOAT_EQ(image->physicalWidth(), 0.2f);
-  for (const char* file : {"not-a-jpeg.jpg", "truncated.jpg"}) {
-    try {
-      ARReferenceImage::FromJpeg("Apteek", Bytes(file), 0.2f);
-      ADD_FAILURE() << file << " was taken for a picture";
-    } catch (const std::invalid_argument& e) {
-      EXPECT_NE(std::string(e.what()).find("\"Apteek\""), std::string::npos) << e.what();
-    }
+  // A PNG picture gives its size as well; the pixels are the loader's to prove.
+  auto png = ARReferenceImage::FromPicture("Kirik", Bytes("../scene-doc/pictures/kirik.png"), 0.2f);
+  EXPECT_GT(png->pixelWidth(), 0);
+  EXPECT_GT(png->pixelHeight(), 0);
+  try {
+    ARReferenceImage::FromPicture("Apteek", Bytes("not-a-jpeg.jpg"), 0.2f);
+    ADD_FAILURE() << "not-a-jpeg.jpg was taken for a picture";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "reference image \"Apteek\" is not a PNG or JPEG picture (neither PNG nor JPEG bytes)");
   }
-  EXPECT_THROW(ARReferenceImage::FromJpeg("init", Bytes("init.jpg"), 0), std::invalid_argument);
+  EXPECT_THROW(ARReferenceImage::FromPicture("init", Bytes("init.jpg"), 0), std::invalid_argument);
 
   // A header that claims a huge picture is refused before any pixel memory is asked for.
   std::vector<uint8_t> huge = Bytes("init.jpg");
@@ -200,7 +203,7 @@ TEST(ARReferenceImageTest, BuiltFromJpegBytesOrNamedError) {
     }
   }
   try {
-    ARReferenceImage::FromJpeg("Apteek", huge, 0.2f);
+    ARReferenceImage::FromPicture("Apteek", huge, 0.2f);
     ADD_FAILURE() << "a 60000 x 60000 picture was taken";
   } catch (const std::invalid_argument& e) {
     EXPECT_NE(std::string(e.what()).find("60000 x 60000 pixels"), std::string::npos) << e.what();

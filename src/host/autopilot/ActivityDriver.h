@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/autopilot/Autopilot.h"
+
 namespace rada {
 
 class Session;
@@ -36,8 +38,12 @@ class AutopilotHands {
   virtual void Floor(bool on) = 0;
   // Says on the console what the autopilot does.
   virtual void Note(const std::string& text) = 0;
-  // Wrong answers a puzzle gets before the right one (--wrong).
-  virtual int wrongTries() const = 0;
+  // Wrong answers the next board gets before the right one: drawn from the model, plus --wrong.
+  virtual int WrongTriesForBoard() = 0;
+  // How the player differs from a robot; draw its figures with Uniform().
+  virtual const PeopleModel& people() const = 0;
+  // The player stays this many seconds more at the station before pressing on (reading).
+  virtual void Linger(double seconds) = 0;
   // A uniform number in [0, 1) from the run's seeded source.
   virtual double Uniform() = 0;
 };

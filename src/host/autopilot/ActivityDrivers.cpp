@@ -58,8 +58,8 @@ class PortalDriver final : public ActivityDriver {
   std::string step_;
 };
 
-// Plays the puzzle board behind the portal: the wrong tries first (--wrong), then the answers
-// that the board holds.
+// Plays the puzzle board behind the portal: the wrong tries first (the model's, plus --wrong),
+// then the answers that the board holds, hesitating before each piece.
 class DragAndDropDriver final : public ActivityDriver {
  public:
   std::string_view componentType() const override { return "DragAndDropGame"; }
@@ -83,7 +83,7 @@ class DragAndDropDriver final : public ActivityDriver {
       if (!queue_.front()()) return false;
       queue_.erase(queue_.begin());
     }
-    if (tries_ <= hands.wrongTries() && !solved_) {
+    if (tries_ <= wrongTries_ && !solved_) {
       planned_ = false;  // the next pass, planned from the board as it stands now
     }
     return false;
@@ -98,7 +98,8 @@ class DragAndDropDriver final : public ActivityDriver {
 
   void Plan(AutopilotHands& hands, PuzzleManager& board) {
     planned_ = true;
-    const bool wrong = tries_ < hands.wrongTries();
+    if (wrongTries_ < 0) wrongTries_ = hands.WrongTriesForBoard();
+    const bool wrong = tries_ < wrongTries_;
     ++tries_;
     solved_ = !wrong;
     std::vector<PuzzlePiece*> pieces;
@@ -142,9 +143,12 @@ class DragAndDropDriver final : public ActivityDriver {
         steps.push_back(Drag(targets[i], json::Quote(answers[i])));
       }
     }
-    hands.Note(wrong ? fmt::format("a wrong answer on the board ({} of {})", tries_, hands.wrongTries())
+    hands.Note(wrong ? fmt::format("a wrong answer on the board ({} of {})", tries_, wrongTries_)
                      : std::string("the board's answer"));
     for (const std::string& s : steps) {
+      // The player hesitates before each piece: which one, and where to.
+      const std::string wait = fmt::format("{{\"wait\": {:.2f}}}", hands.people().hesitation.Draw(hands.Uniform()));
+      queue_.push_back([&hands, wait] { return hands.Do(wait); });
       queue_.push_back([&hands, s] { return hands.Do(s); });
     }
     const Ref<GameObject> root(board.gameObject());
@@ -163,6 +167,7 @@ class DragAndDropDriver final : public ActivityDriver {
   bool planned_ = false;
   bool solved_ = false;
   int tries_ = 0;
+  int wrongTries_ = -1;  // this board's, drawn when it is first planned
 };
 
 }  // namespace

@@ -36,11 +36,9 @@ constexpr double kScanTimeout = 10;       // seconds for a shown picture to be t
 constexpr double kActivityTimeout = 900;  // seconds for a driven activity to end
 constexpr double kEndTimeout = 60;        // seconds for the end screen to appear
 constexpr double kGiveUp = 60;            // seconds after the drivers are done before skipping
-constexpr double kDwellMin = 3;           // seconds the player looks at the content before skipping
-constexpr double kDwellMax = 8;
-constexpr double kEndScreenWatch = 5;  // seconds the player watches the end screen fill
-constexpr float kSurfaceDepth = 1.4f;  // metres below the camera: the floor
-constexpr float kTiltDown = 35;        // degrees the camera tips down to see the floor
+constexpr double kEndScreenWatch = 5;     // seconds the player watches the end screen fill
+constexpr float kSurfaceDepth = 1.4f;     // metres below the camera: the floor
+constexpr float kTiltDown = 35;           // degrees the camera tips down to see the floor
 
 // A deterministic source of its own, so that drawing speeds never disturbs the game's.
 class SplitMix {
@@ -111,7 +109,14 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     return b != nullptr && Hud::Tap(session_->scene(), *b).empty();
   }
   void Note(const std::string& text) override { session_->scene().trace().Log("autopilot: " + text); }
-  int wrongTries() const override { return options_.wrongTries; }
+  int WrongTriesForBoard() override {
+    // Whole numbers from min to max, each as likely.
+    const Span& w = options_.people.wrongTries;
+    const int drawn = static_cast<int>(std::floor(w.min + (w.max - w.min + 1) * Uniform()));
+    return options_.wrongTries + std::min(drawn, static_cast<int>(w.max));
+  }
+  const PeopleModel& people() const override { return options_.people; }
+  void Linger(double seconds) override { linger_ += seconds; }
   bool Do(const std::string& text) override {
     if (step_ == nullptr || stepText_ != text) {
       stepText_ = text;
@@ -162,8 +167,13 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     return true;
   }
 
-  // The game's parts, looked up again every tick: a restart makes them anew.
+  // The game's parts, looked up again when they are gone: a restart makes them anew. Until
+  // then the weak references keep them without a search of the scene every tick.
   bool Refresh() {
+    events_ = eventsRef_.get();
+    route_ = routeRef_.get();
+    ui_ = uiRef_.get();
+    if (events_ != nullptr && route_ != nullptr && ui_ != nullptr) return true;
     Scene& scene = session_->scene();
     GameObject* gc = scene.FindWithTag("GameController");
     events_ = gc != nullptr ? gc->GetComponent<GameEventHandler>() : nullptr;
@@ -180,6 +190,9 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
       Stop("the scene has no HUD (an object tagged \"Canvas\" with a UIController)");
       return false;
     }
+    eventsRef_ = events_;
+    routeRef_ = route_;
+    uiRef_ = ui_;
     return true;
   }
 
@@ -301,6 +314,17 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
          "; skipping it with the skip button");
   }
 
+  // The player's pace: normal around the model's mean (Box-Muller), within the walking speeds.
+  double DrawPace() {
+    const PeopleModel& m = options_.people;
+    const double mean = m.paceMean > 0 ? m.paceMean : (options_.speedMin + options_.speedMax) / 2;
+    const double spread = m.paceSpread > 0 ? m.paceSpread : (options_.speedMax - options_.speedMin) / 4;
+    const double u1 = 1 - Uniform();  // (0, 1]: the logarithm stays finite
+    const double u2 = Uniform();
+    const double normal = std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+    return std::clamp(mean + spread * normal, options_.speedMin, options_.speedMax);
+  }
+
   bool Step() {
     Scene& scene = session_->scene();
     Device& device = session_->device();
@@ -316,6 +340,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
         const Vec2 p = start->back();
         device.location.SetPlayerPosition(p.x, p.y);
         device.location.DeliverNow();
+        pace_ = DrawPace();
         Enter(Phase::WaitStartPoint);
         return false;
       }
@@ -345,7 +370,8 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
           }
         }
         if (points.size() == 1) return Stop(StationName(station_) + " has no point left to walk to");
-        const double speed = options_.speedMin + (options_.speedMax - options_.speedMin) * Uniform();
+        const double stray = options_.people.legSpread * (2 * Uniform() - 1);
+        const double speed = std::clamp(pace_ * (1 + stray), options_.speedMin, options_.speedMax);
         leg_ = Leg(std::move(points), speed);
         Note(fmt::format("walking to {} ({:.0f} m at {:.2f} m/s)", StationName(station_), leg_.metres(), speed));
         Enter(Phase::Walking);
@@ -378,6 +404,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
         SetSurface(true);
         ShowPicture(picture);
         tilted_ = false;
+        linger_ = 0;
         Enter(Phase::WaitPlaced);
         return false;
       }
@@ -405,7 +432,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
         LevelCamera(0);
         ChooseDrivers(StationName(station_));
         Enter(work_.empty() ? Phase::Dwell : Phase::Activity);
-        dwell_ = kDwellMin + (kDwellMax - kDwellMin) * Uniform();
+        dwell_ = options_.people.dwell.Draw(Uniform());
         return false;
       }
       case Phase::Activity: {
@@ -469,8 +496,9 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
             return Stop("the next-station button never came at " + StationName(station_));
           return false;
         }
-        // A moment to read the button before pressing it.
-        if (Elapsed() < 1) return false;
+        // A moment to read the button, and what is left of reading the conversation, before
+        // pressing it.
+        if (Elapsed() < 1 + linger_) return false;
         if (!Press(*ui_->_nextLocationButton)) return false;
         Enter(station_ >= stations() ? Phase::WaitEndScreen : Phase::WaitWalkingPhase);
         return false;
@@ -534,15 +562,21 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   Leg leg_;
   bool tilted_ = false;
   double dwell_ = 0;
+  double pace_ = 1.4;  // metres per second, the player's own
+  double linger_ = 0;  // seconds the player reads on at this station
   std::vector<std::unique_ptr<ActivityDriver>> drivers_;
   // The scenario step a driver runs now, with the text it was made from.
   std::string stepText_;
   std::unique_ptr<Value> stepDoc_;
   std::unique_ptr<ScenarioStep> step_;
   std::vector<Work> work_;
+  // This tick's, from the references below.
   GameEventHandler* events_ = nullptr;
   LocationNavigationHandler* route_ = nullptr;
   UIController* ui_ = nullptr;
+  Ref<GameEventHandler> eventsRef_;
+  Ref<LocationNavigationHandler> routeRef_;
+  Ref<UIController> uiRef_;
 };
 
 std::string Number(double d) { return fmt::format("{}", d); }
@@ -575,10 +609,59 @@ bool ParseSpeedRange(const std::string& text, double& min, double& max, std::str
   return true;
 }
 
+namespace {
+
+// [MIN, MAX] with 0 <= MIN <= MAX <= hi; whole numbers when `whole`.
+Span ReadSpan(const Value& v, double hi, bool whole, std::string_view what) {
+  const auto& range = v.AsArray();
+  const std::string want = fmt::format("{} is [MIN, MAX], {} from 0 to {}, MIN not above MAX; got ", what,
+                                       whole ? "whole numbers" : "numbers", hi);
+  if (range.size() != 2) v.Fail(want + v.ToText());
+  Span s{range[0].AsNumber(), range[1].AsNumber()};
+  const bool fraction = whole && (s.min != std::floor(s.min) || s.max != std::floor(s.max));
+  if (!(s.min >= 0) || !(s.max <= hi) || s.min > s.max || fraction) v.Fail(want + v.ToText());
+  return s;
+}
+
+double ReadNumber(const Value& v, double lo, double hi, std::string_view what) {
+  const double d = v.AsNumber();
+  if (!(d >= lo && d <= hi)) v.Fail(fmt::format("{} must be {} to {}, got {}", what, lo, hi, v.ToText()));
+  return d;
+}
+
+std::string SpanText(const Span& s) { return "[" + Number(s.min) + ", " + Number(s.max) + "]"; }
+
+constexpr double kMaxSeconds = 3600;  // no single pause of a player lasts longer
+
+}  // namespace
+
+void ReadPeopleModel(const Value& v, PeopleModel& m) {
+  v.ExpectOnlyKeys({"pace", "reading", "hesitation", "wrongTries", "findTime", "dwell"}, "in a model of people");
+  if (const Value* pace = v.Find("pace")) {
+    pace->ExpectOnlyKeys({"mean", "spread", "legSpread"}, "in \"pace\"");
+    if (const Value* x = pace->Find("mean")) m.paceMean = ReadNumber(*x, 0, 10, "a mean pace in m/s");
+    if (const Value* x = pace->Find("spread")) m.paceSpread = ReadNumber(*x, 0, 5, "a pace's spread in m/s");
+    if (const Value* x = pace->Find("legSpread")) m.legSpread = ReadNumber(*x, 0, 1, "a leg's spread (a fraction)");
+  }
+  if (const Value* x = v.Find("reading")) m.reading = ReadSpan(*x, kMaxSeconds, false, "reading");
+  if (const Value* x = v.Find("hesitation")) m.hesitation = ReadSpan(*x, kMaxSeconds, false, "hesitation");
+  if (const Value* x = v.Find("wrongTries")) m.wrongTries = ReadSpan(*x, 100, true, "wrongTries");
+  if (const Value* x = v.Find("findTime")) m.findTime = ReadSpan(*x, kMaxSeconds, false, "findTime");
+  if (const Value* x = v.Find("dwell")) m.dwell = ReadSpan(*x, kMaxSeconds, false, "dwell");
+}
+
+std::string PeopleModelText(const PeopleModel& m) {
+  return "{\"pace\": {\"mean\": " + Number(m.paceMean) + ", \"spread\": " + Number(m.paceSpread) +
+         ", \"legSpread\": " + Number(m.legSpread) + "}, \"reading\": " + SpanText(m.reading) +
+         ", \"hesitation\": " + SpanText(m.hesitation) + ", \"wrongTries\": " + SpanText(m.wrongTries) +
+         ", \"findTime\": " + SpanText(m.findTime) + ", \"dwell\": " + SpanText(m.dwell) + "}";
+}
+
 std::string AutopilotScenarioText(const AutopilotOptions& o) {
   std::string args = "\"speed\": [" + Number(o.speedMin) + ", " + Number(o.speedMax) +
                      "], \"noise\": " + Number(o.noise) + ", \"wrong\": " + std::to_string(o.wrongTries);
   if (o.seed) args += ", \"seed\": " + std::to_string(*o.seed);
+  if (!(o.people == PeopleModel{})) args += ", \"people\": " + PeopleModelText(o.people);
   return "{\"description\": \"The tour played by the autopilot\", \"steps\": [{\"autopilot\": {" + args + "}}]}";
 }
 
@@ -587,7 +670,8 @@ void RegisterAutopilotSteps(StepRegistry& r) {
     const Value& a = src.argument;
     AutopilotOptions o;
     if (a.IsObject()) {
-      a.ExpectOnlyKeys({"speed", "noise", "wrong", "seed"}, "in step \"autopilot\"");
+      a.ExpectOnlyKeys({"speed", "noise", "wrong", "seed", "people"}, "in step \"autopilot\"");
+      if (const Value* p = a.Find("people")) ReadPeopleModel(*p, o.people);
       if (const Value* s = a.Find("speed")) {
         const auto& range = s->AsArray();
         if (range.size() != 2) s->Fail("expected a walking speed [MIN, MAX] in metres per second");
@@ -611,7 +695,7 @@ void RegisterAutopilotSteps(StepRegistry& r) {
         o.seed = static_cast<uint64_t>(seed);
       }
     } else if (!(a.IsBool() && a.AsBool())) {
-      a.Fail("expected true or {\"speed\": [MIN, MAX], \"noise\": M, \"wrong\": N, \"seed\": S}");
+      a.Fail("expected true or {\"speed\": [MIN, MAX], \"noise\": M, \"wrong\": N, \"seed\": S, \"people\": {...}}");
     }
     return std::make_unique<AutopilotStep>(o);
   });

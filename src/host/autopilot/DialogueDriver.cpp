@@ -11,6 +11,10 @@ bool DialogueDriver::Tick(AutopilotHands& hands, Component& component) {
   // Finished once past the last line; a conversation that another component switches on later
   // is waited for with the camera on the character.
   if (dialogue->_index >= static_cast<int32_t>(dialogue->_dialogues.size())) return true;
+  if (dialogue->_index > lastLine_) {
+    lastLine_ = dialogue->_index;
+    hands.Linger(hands.people().reading.Draw(hands.Uniform()));
+  }
   if (!noted_) {
     hands.Note("listening to " + dialogue->gameObject()->name());
     noted_ = true;

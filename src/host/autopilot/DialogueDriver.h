@@ -1,6 +1,7 @@
 #pragma once
 // Plays a conversation the way a player does: keeps the camera on the character until it has
-// said its last line.
+// said its last line, and reads each line a while beyond its clip (the model's reading time),
+// which the player spends at the station before pressing on.
 
 #include "host/autopilot/ActivityDriver.h"
 
@@ -13,6 +14,7 @@ class DialogueDriver final : public ActivityDriver {
 
  private:
   bool noted_ = false;
+  int lastLine_ = -1;  // the line read last, from 0
 };
 
 }  // namespace rada

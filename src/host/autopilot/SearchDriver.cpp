@@ -31,7 +31,10 @@ bool SearchDriver::Play(AutopilotHands& hands, SearchItemEnvironment& search) {
   switch (search._state) {
     case GameState::Searching:
     case GameState::Spawning:
-      // The object is put on a floor in front of the player.
+      // The player looks about until they find where the object stands, then at the floor
+      // there, where it is put in front of them.
+      if (foundAt_ < 0) foundAt_ = hands.session().time() + hands.people().findTime.Draw(hands.Uniform());
+      if (hands.session().time() < foundAt_) return false;
       if (!floor_) {
         hands.Note("searching for " + (prefab != nullptr ? prefab->name() : std::string("the object")));
         hands.Floor(true);

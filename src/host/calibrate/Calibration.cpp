@@ -1,14 +1,20 @@
 #include "host/calibrate/Calibration.h"
 
 #include <fmt/format.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "host/device/TempFolder.h"
@@ -28,6 +34,40 @@ namespace rada {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A run holds its scene about twice over at its peak (the scene and its instances, the save's
+// text, the log); a thread adds its stack and its share of the allocator's arenas.
+constexpr uint64_t kRunMemoryFactor = 2;
+constexpr uint64_t kThreadBytes = 16u << 20;
+constexpr uint64_t kRendererBytes = 48u << 20;  // a full-screen frame buffer and the encoder's strips
+
+uint64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0;
+  uint64_t resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// MemAvailable of /proc/meminfo in bytes; 0 when unknown.
+uint64_t AvailableBytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit) {
+    if (key == "MemAvailable:") return kib << 10;
+  }
+  return 0;
+}
+
+// The processors this process may run on (taskset and cgroups' cpusets narrow them).
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::string Seconds(double s) { return fmt::format("{:.0f}", s); }
 
@@ -81,6 +121,13 @@ std::pair<std::vector<double>, std::vector<double>> SortedFigures(const std::vec
 
 }  // namespace
 
+std::pair<double, double> SuggestedRange(const std::vector<double>& sortedTimes) {
+  // Whole seconds; a range of no width would rate every time alike, so it is at least 1 s.
+  const double from = std::floor(Percentile(sortedTimes, 10));
+  const double to = std::max(from + 1, std::ceil(Percentile(sortedTimes, 90)));
+  return {from, to};
+}
+
 double Percentile(const std::vector<double>& sorted, double percent) {
   if (sorted.empty()) return 0;
   const double rank = std::ceil(percent / 100.0 * static_cast<double>(sorted.size()));
@@ -92,17 +139,54 @@ int CalibrationResult::finishedRuns() const {
   return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const RunFigures& r) { return r.finished; }));
 }
 
+CalibrationWorker::CalibrationWorker()
+    : loader(ComponentRegistry::Global()), folder_("rada-calibrate-", MemoryTempDirectory()) {
+  // Many runs side by side: one encoder thread each would only add threads.
+  capture.encoderThreads = 1;
+}
+
+namespace {
+const char* Threads(int n) { return n == 1 ? "thread" : "threads"; }
+}  // namespace
+
+JobLimit LimitJobs(int asked, int runs, int cores, uint64_t availableBytes, uint64_t bytesPerJob) {
+  JobLimit limit;
+  int cap = std::max(1, asked);
+  if (cores > 0 && cap > cores) {
+    cap = cores;
+    limit.note = fmt::format("--jobs {} is more than the {} cores this process may use; at most {} {}", asked, cores,
+                             cap, Threads(cap));
+  }
+  if (availableBytes > 0 && bytesPerJob > 0) {
+    const uint64_t fit = std::max<uint64_t>(1, availableBytes / 4 * 3 / bytesPerJob);
+    if (fit < static_cast<uint64_t>(cap)) {
+      cap = static_cast<int>(fit);
+      limit.note = fmt::format(
+          "--jobs {}: each thread needs about {} MiB for its scene, and {} MiB of memory are available; at most {} {}",
+          asked, (bytesPerJob + (1u << 20) - 1) >> 20, availableBytes >> 20, cap, Threads(cap));
+    }
+  }
+  // Fewer runs than threads need no word: the spare threads would have nothing to do.
+  limit.jobs = std::max(1, std::min(cap, runs));
+  return limit;
+}
+
 RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed,
-                                std::vector<CalibrationTarget>* targets, int* basePoints, SceneLoader* loader) {
+                                std::vector<CalibrationTarget>* targets, int* basePoints, CalibrationWorker* worker) {
   RunFigures figures;
   figures.seed = seed;
-  ScopedTempFolder data("rada-calibrate-");
+  std::optional<CalibrationWorker> own;
+  if (worker == nullptr) worker = &own.emplace();
+  ScopedTempFolder data(fmt::format("run-{}-", seed), worker->folder());
   RunOptions run;
   run.scene = options.scene;
   run.dataDirectory = data.path();
   run.fps = options.fps;
   run.seed = seed;
-  run.loader = loader;
+  run.loader = &worker->loader;
+  run.captureTools = &worker->capture;
+  // A report shows the run's photos; without one nobody ever sees them.
+  run.throwawayPhotos = options.reportDirectory.empty();
   AutopilotOptions pilot = options.pilot;
   pilot.seed.reset();  // the run's seed
   std::error_code ec;
@@ -144,10 +228,17 @@ RunFigures Calibration::PlayOne(const CalibrationOptions& options, uint64_t seed
 }
 
 CalibrationResult Calibration::Run(const CalibrationOptions& options, const std::function<void(int, int)>& progress) {
-  // The scene is read once here, so that bad input stops everything before a thread starts.
+  // The scene is read once here, so that bad input stops everything before a thread starts;
+  // what it takes in memory tells how many threads fit.
+  uint64_t bytesPerJob = 0;
   {
+    const uint64_t before = ResidentBytes();
     Scene probe;
-    SceneLoader(ComponentRegistry::Global()).LoadFile(probe, options.scene);
+    SceneLoader probeLoader(ComponentRegistry::Global());
+    probeLoader.LoadFile(probe, options.scene);
+    const uint64_t after = ResidentBytes();
+    bytesPerJob = (after > before ? after - before : 0) * kRunMemoryFactor + kThreadBytes +
+                  (options.reportDirectory.empty() ? 0 : kRendererBytes);
   }
   if (!options.reportDirectory.empty()) fs::create_directories(options.reportDirectory);
   CalibrationResult result;
@@ -158,15 +249,18 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
   std::atomic<int> next{0};
   std::atomic<int> done{0};
   const auto started = std::chrono::steady_clock::now();
-  auto worker = [&] {
-    // One loader per thread: its pictures are decoded once for all of the thread's runs.
-    SceneLoader loader(ComponentRegistry::Global());
+  const JobLimit limit = LimitJobs(options.jobs, n, UsableCores(), AvailableBytes(), bytesPerJob);
+  if (!limit.note.empty() && options.notice) options.notice(limit.note);
+  // Made here, so that a folder that cannot be made stops the calibration before a thread starts.
+  std::vector<std::unique_ptr<CalibrationWorker>> kits;
+  for (int j = 0; j < limit.jobs; ++j) kits.push_back(std::make_unique<CalibrationWorker>());
+  auto worker = [&](CalibrationWorker& kit) {
     while (true) {
       const int i = next.fetch_add(1);
       if (i >= n) return;
       const size_t k = static_cast<size_t>(i);
       try {
-        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &loader);
+        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &kit);
       } catch (const std::exception& e) {
         result.runs[k].seed = options.seed + static_cast<uint64_t>(i);
         result.runs[k].failure = e.what();
@@ -174,9 +268,8 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
       done.fetch_add(1);
     }
   };
-  const int jobs = std::clamp(options.jobs, 1, std::max(1, n));
   std::vector<std::thread> threads;
-  for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
+  for (auto& kit : kits) threads.emplace_back(worker, std::ref(*kit));
   while (done.load() < n) {
     if (progress) progress(done.load(), n);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -216,6 +309,9 @@ std::string CalibrationResult::Table() const {
                        Percentile(points, 90), Percentile(points, 100));
     out += Histogram(times, " s");
     if (points.empty()) continue;
+    const auto [from, to] = SuggestedRange(times);
+    out += fmt::format("{:<16} {}..{} s (10th to 90th percentile){}\n", "  suggested", Seconds(from), Seconds(to),
+                       from == t.minTime && to == t.maxTime ? ", as set" : "");
     if (points.back() <= 0) notes.push_back(t.action + ": no run reached the target (every run earned 0 points)");
     if (points.front() >= t.totalPoints)
       notes.push_back(t.action + ": every run beat the target (every run earned all " + std::to_string(t.totalPoints) +
@@ -269,6 +365,10 @@ std::string CalibrationResult::Json() const {
                    {"median", Percentile(points, 50)},
                    {"p90", Percentile(points, 90)},
                    {"max", Percentile(points, 100)}};
+    if (!times.empty()) {
+      const auto [from, to] = SuggestedRange(times);
+      j["suggested"] = {{"minTime", from}, {"maxTime", to}};
+    }
     j["noRunReached"] = !points.empty() && points.back() <= 0;
     j["everyRunBeat"] = !points.empty() && points.front() >= t.totalPoints;
     aspects.push_back(j);

@@ -11,13 +11,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/autopilot/Autopilot.h"
+#include "host/device/SimCapture.h"
+#include "host/device/TempFolder.h"
+#include "host/loader/SceneLoader.h"
 
 namespace rada {
-
-class SceneLoader;
 
 struct CalibrationOptions {
   std::filesystem::path scene;  // a scene folder or file
@@ -27,7 +29,33 @@ struct CalibrationOptions {
   AutopilotOptions pilot;
   int fps = 30;
   std::filesystem::path reportDirectory;  // when set, one HTML report per run: run-SEED.html
+  // Told once, before the first run, when fewer threads run than `jobs` asked for and why.
+  std::function<void(const std::string&)> notice;
 };
+
+// What one calibration thread keeps for all of its runs: a loader whose pictures are decoded
+// once, a renderer and encoder (encoding on the thread itself), and a folder in memory for the
+// runs' data folders, which are deleted unseen after each run.
+class CalibrationWorker {
+ public:
+  CalibrationWorker();
+
+  SceneLoader loader;
+  CaptureTools capture;
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  ScopedTempFolder folder_;
+};
+
+// The threads a calibration runs on: at most `asked`, the runs, the `cores` the process may use,
+// and as many as fit at `bytesPerJob` each in three quarters of `availableBytes` (never fewer
+// than one). `note` says which limit applied, empty when none did.
+struct JobLimit {
+  int jobs = 1;
+  std::string note;
+};
+JobLimit LimitJobs(int asked, int runs, int cores, uint64_t availableBytes, uint64_t bytesPerJob);
 
 // One rated aspect of the end screen.
 struct CalibrationTarget {
@@ -69,10 +97,16 @@ class Calibration {
   // Runs every playthrough; `progress` is called from the calling thread with runs done. Bad
   // input (the scene cannot load) throws json::InputError before any run starts.
   static CalibrationResult Run(const CalibrationOptions& options, const std::function<void(int, int)>& progress);
-  // One playthrough, as a thread of Run does it; `loader` (may be null) is the thread's own.
+  // One playthrough, as a thread of Run does it; `worker` (may be null) is the thread's own.
   static RunFigures PlayOne(const CalibrationOptions& options, uint64_t seed, std::vector<CalibrationTarget>* targets,
-                            int* basePoints, SceneLoader* loader = nullptr);
+                            int* basePoints, CalibrationWorker* worker = nullptr);
 };
+
+// The target range that the times of one aspect suggest: from the 10th to the 90th percentile,
+// in whole seconds. Set as an aspect's minTime..maxTime, the quickest tenth of the players earn
+// all of its points (or none, where longer is better), the slowest tenth the other end, and the
+// rest a share between.
+std::pair<double, double> SuggestedRange(const std::vector<double>& sortedTimes);
 
 // Nearest-rank percentile (0 to 100) of values sorted ascending; 0 for none.
 double Percentile(const std::vector<double>& sorted, double percent);

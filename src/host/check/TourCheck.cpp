@@ -9,7 +9,6 @@
 
 #include "ar/ARImageDetectionManager.h"
 #include "host/device/Geo.h"
-#include "host/loader/ImageDecoder.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/scenario/FieldPath.h"
@@ -146,21 +145,6 @@ void CheckLegs(const std::vector<Station>& stations, std::vector<CheckMessage>& 
   }
 }
 
-// Reference pictures that do not decode would never be detected.
-void CheckPictures(const Scene& scene, const SceneLoader& loader, std::vector<CheckMessage>& out) {
-  for (const ARImageDetectionManager* detection : AllOf<ARImageDetectionManager>(scene)) {
-    for (size_t i = 0; i < detection->_images.size(); ++i) {
-      const auto& image = detection->_images[i];
-      if (!image._imageAsBytes) continue;  // the load says what is wrong with the asset
-      Sprite sprite;
-      std::string error;
-      if (ImageDecoder::Decode(image._imageAsBytes->bytes, sprite, error)) continue;
-      out.push_back({loader.WhereIs(*detection, "_images[" + std::to_string(i) + "]._imageAsBytes"), false,
-                     "reference picture " + Quoted(image._name) + ": " + image._imageAsBytes->path + ": " + error});
-    }
-  }
-}
-
 void CheckMap(const Scene& scene, const SceneLoader& loader, const std::vector<Station>& stations,
               std::vector<CheckMessage>& out) {
   for (const UserPositionController* map : AllOf<UserPositionController>(scene)) {
@@ -216,10 +200,13 @@ bool TourCheck::HasErrors(const std::vector<CheckMessage>& messages) {
   return std::any_of(messages.begin(), messages.end(), [](const CheckMessage& m) { return !m.warning; });
 }
 
-std::vector<CheckMessage> TourCheck::CheckScene(const fs::path& scene) const {
+std::vector<CheckMessage> TourCheck::CheckScene(const fs::path& scene, SceneLoader* shared) const {
   std::vector<CheckMessage> out;
   Scene loaded;
-  SceneLoader loader(registry_);
+  SceneLoader own(registry_);
+  // Every clip decoded to its end: damage in the middle of a stream is found here, not in a run.
+  own.SetSoundCheck(SoundCheck::Whole);
+  SceneLoader& loader = shared != nullptr ? *shared : own;
   // A scene that partly failed to load is still checked as a tour: what loaded is sound data.
   LoadScene(loaded, loader, scene, out);
   for (const CheckMessage& m : CheckLoaded(loaded, loader)) out.push_back(m);
@@ -232,15 +219,16 @@ std::vector<CheckMessage> TourCheck::CheckLoaded(const Scene& scene, const Scene
   std::vector<Station> stations = ReadStations(scene, loader);
   CheckFarPoints(stations, out);
   CheckLegs(stations, out);
-  CheckPictures(scene, loader, out);
   CheckMap(scene, loader, stations, out);
   return out;
 }
 
-std::vector<CheckMessage> TourCheck::CheckScenario(const Scenario& scenario, const fs::path& scenePath) const {
+std::vector<CheckMessage> TourCheck::CheckScenario(const Scenario& scenario, const fs::path& scenePath,
+                                                   SceneLoader* shared) const {
   std::vector<CheckMessage> out;
   Scene scene;
-  SceneLoader loader(registry_);
+  SceneLoader own(registry_);
+  SceneLoader& loader = shared != nullptr ? *shared : own;
   // A scene that does not load is CheckScene's to name, once.
   std::vector<CheckMessage> sceneFaults;
   if (!LoadScene(scene, loader, scenePath, sceneFaults)) return out;

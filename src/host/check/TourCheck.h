@@ -43,12 +43,16 @@ class TourCheck {
   // The scene's checks, every fault once; `scene` is a folder with scene.json or a scene file.
   // The load's own come first (file syntax, values, each component's scene check), then the
   // tour's on what loaded.
-  std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene) const;
+  // Without `loader`, every sound file is decoded whole (damage in the middle of a stream is
+  // found); with one (a run's), as that loader reads them.
+  std::vector<CheckMessage> CheckScene(const std::filesystem::path& scene, SceneLoader* loader = nullptr) const;
   // The tour's checks on a scene `loader` has just loaded, and the warnings of its load.
   static std::vector<CheckMessage> CheckLoaded(const Scene& scene, const SceneLoader& loader);
   // The names a scenario uses, against the scene it runs on; nothing when the scene does not
-  // load (CheckScene names why).
-  std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene) const;
+  // load (CheckScene names why). With `loader`, the scene is loaded through it, so a run that
+  // loads with the same loader finds its pictures and sounds read.
+  std::vector<CheckMessage> CheckScenario(const Scenario& scenario, const std::filesystem::path& scene,
+                                          SceneLoader* loader = nullptr) const;
 
   // True when any message is an error rather than a warning.
   static bool HasErrors(const std::vector<CheckMessage>& messages);

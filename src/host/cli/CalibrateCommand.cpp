@@ -11,6 +11,7 @@
 
 #include "host/autopilot/Autopilot.h"
 #include "host/calibrate/Calibration.h"
+#include "host/calibrate/CalibrationFile.h"
 #include "host/cli/Cli.h"
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
@@ -33,47 +34,9 @@ struct CalibrateArgs {
   uint64_t seed = 1;
   std::string json;
   std::string reportDir;
+  std::string people;
   std::vector<std::string> merge;
 };
-
-// Rebuilds a result from files that `--json` wrote, one per batch job.
-CalibrationResult Merge(const std::vector<std::string>& files) {
-  CalibrationResult merged;
-  for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw json::InputError(file + ": cannot read the calibration file");
-    nlohmann::json doc;
-    try {
-      doc = nlohmann::json::parse(in);
-      if (merged.targets.empty()) {
-        merged.basePoints = doc.at("basePoints").get<int>();
-        for (const auto& a : doc.at("aspects")) {
-          merged.targets.push_back(CalibrationTarget{a.at("action").get<std::string>(), a.at("isPositive").get<bool>(),
-                                                     a.at("totalPoints").get<int>(), a.at("minTime").get<double>(),
-                                                     a.at("maxTime").get<double>()});
-        }
-      }
-      for (const auto& r : doc.at("perRun")) {
-        RunFigures f;
-        f.seed = r.at("seed").get<uint64_t>();
-        f.finished = r.at("finished").get<bool>();
-        if (r.contains("failure")) f.failure = r.at("failure").get<std::string>();
-        f.times = r.at("seconds").get<std::vector<double>>();
-        f.points = r.at("points").get<std::vector<int>>();
-        f.penalty = r.at("penalty").get<int>();
-        f.metres = r.at("metres").get<double>();
-        f.score = r.at("score").get<int>();
-        f.simulatedSeconds = r.at("simulatedSeconds").get<double>();
-        merged.runs.push_back(std::move(f));
-      }
-    } catch (const nlohmann::json::exception& e) {
-      throw json::InputError(file + ": not a calibration file written by --json: " + e.what());
-    }
-  }
-  std::sort(merged.runs.begin(), merged.runs.end(),
-            [](const RunFigures& a, const RunFigures& b) { return a.seed < b.seed; });
-  return merged;
-}
 
 int RunCalibrate(const CalibrateArgs& args) {
   RegisterAllComponents();
@@ -89,7 +52,7 @@ int RunCalibrate(const CalibrateArgs& args) {
   try {
     CalibrationResult result;
     if (!args.merge.empty()) {
-      result = Merge(args.merge);
+      result = MergeCalibrationFiles(args.merge);
     } else {
       CalibrationOptions o;
       o.scene = args.scene.empty() ? DefaultSceneDir() : std::filesystem::path(args.scene);
@@ -98,7 +61,9 @@ int RunCalibrate(const CalibrateArgs& args) {
         return 2;
       }
       o.runs = args.runs;
-      o.jobs = args.jobs > 0 ? args.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+      // Unless told, as many threads as the cores and the memory allow.
+      o.jobs = args.jobs > 0 ? args.jobs : 1024;
+      if (args.jobs > 0) o.notice = [](const std::string& note) { std::cerr << "rada: " << note << '\n'; };
       o.seed = args.seed;
       o.reportDirectory = args.reportDir;
       std::string error;
@@ -108,6 +73,7 @@ int RunCalibrate(const CalibrateArgs& args) {
       }
       o.pilot.noise = args.noise;
       o.pilot.wrongTries = args.wrong;
+      if (!args.people.empty()) ReadPeopleModel(json::ParseFile(args.people), o.pilot.people);
       const bool tty = isatty(STDERR_FILENO) != 0;
       // The progress bar: runs done of all, redrawn in place.
       auto progress = [tty](int done, int all) {
@@ -153,12 +119,15 @@ void AddCalibrateCommand(CLI::App& app, int& exitCode) {
   c->add_option("--scene", args->scene, "Scene folder (with scene.json) or scene file; default: the demo tour")
       ->type_name("DIR");
   c->add_option("--runs", args->runs, "Playthroughs")->check(CLI::Range(1, 1000000))->capture_default_str();
-  c->add_option("--jobs", args->jobs, "Threads; default: the machine's cores")->check(CLI::Range(1, 1024));
-  c->add_option("--speed", args->speed, "Walking speed MIN..MAX in m/s, drawn per leg")
+  c->add_option("--jobs", args->jobs, "Threads, at most the cores and as many as the memory holds; default: that many")
+      ->check(CLI::Range(1, 1024));
+  c->add_option("--speed", args->speed, "Walking speeds a player may have, MIN..MAX in m/s")
       ->type_name("MIN..MAX")
       ->capture_default_str();
   c->add_option("--noise", args->noise, "GPS error in metres")->check(CLI::Range(0.0, 1000.0))->capture_default_str();
-  c->add_option("--wrong", args->wrong, "Wrong tries before a puzzle's right answer")
+  c->add_option("--people", args->people, "A model of people (JSON; see docs/tools.md) in place of the default one")
+      ->type_name("FILE");
+  c->add_option("--wrong", args->wrong, "Wrong tries every board gets on top of the model's")
       ->check(CLI::Range(0, 100))
       ->capture_default_str();
   c->add_option("--seed", args->seed, "Seed of the first run; run i plays with SEED + i")->capture_default_str();

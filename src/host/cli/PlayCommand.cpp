@@ -18,6 +18,7 @@
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
 #include "host/loader/Json.h"
+#include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Hud.h"
@@ -184,10 +185,13 @@ int Play(const PlayArguments& args) {
   try {
     Scenario scenario = LoadScenario(args, *run);
     // The checks of `rada check`, warnings included, before the first frame: a scene fault or a
-    // name the scenario uses is said now, not when the player gets there.
+    // name the scenario uses is said now, not when the player gets there. The checks and the run
+    // load through one loader, so no picture or sound is read twice.
+    SceneLoader loader(ComponentRegistry::Global());
+    run->options.loader = &loader;
     const TourCheck check(ComponentRegistry::Global());
-    std::vector<CheckMessage> problems = check.CheckScene(run->options.scene);
-    for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene)) problems.push_back(std::move(m));
+    std::vector<CheckMessage> problems = check.CheckScene(run->options.scene, &loader);
+    for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene, &loader)) problems.push_back(std::move(m));
     for (const CheckMessage& m : problems) PrintError(m.Format());
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();

@@ -15,6 +15,19 @@ struct LatLon {
 // Great-circle distance on a sphere of 6,371,000 m, in metres.
 double Metres(LatLon a, LatLon b);
 
+// A geodesic on the WGS84 ellipsoid from one point: its length in metres and its azimuth at the
+// start, degrees clockwise from north, -180 to 180.
+struct Geodesic {
+  double metres = 0;
+  double azimuth = 0;
+};
+
+// The geodesic from `a` to `b` (Vincenty's inverse formula; sub-millimetre for the distances of
+// a walk, not meant for nearly antipodal points, where it gives its last iterate).
+Geodesic GeodesicBetween(LatLon a, LatLon b);
+// The point reached from `a` along `g` (Vincenty's direct formula); longitude -180 to 180.
+LatLon GeodesicEnd(LatLon a, Geodesic g);
+
 // A walk: the points of a path with the second at which the player passes each one, along
 // straight lines between them.
 struct TimedPath {

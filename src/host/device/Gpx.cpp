@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "host/device/Geo.h"
 #include "host/loader/InputFile.h"
 #include "host/loader/Json.h"
 #include "platform/device/LocationService.h"
@@ -136,6 +137,29 @@ bool GpxTrack::HasUsableTimes() const {
     if (i > 0 && *points[i].time < *points[i - 1].time) return false;
   }
   return *points.back().time > *points.front().time;
+}
+
+const GpxPoint* GpxTrack::FirstUnusableTime() const {
+  if (HasUsableTimes()) return nullptr;
+  if (points.empty()) return nullptr;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!points[i].time) return &points[i];
+    if (i > 0 && *points[i].time < *points[i - 1].time) return &points[i];
+  }
+  return &points.back();
+}
+
+GpxTrack GpxTrack::MovedTo(double latitude, double longitude) const {
+  GpxTrack moved = *this;
+  if (points.empty()) return moved;
+  const LatLon from{points.front().latitude, points.front().longitude};
+  const LatLon to{latitude, longitude};
+  for (GpxPoint& p : moved.points) {
+    const LatLon end = GeodesicEnd(to, GeodesicBetween(from, LatLon{p.latitude, p.longitude}));
+    p.latitude = end.lat;
+    p.longitude = end.lon;
+  }
+  return moved;
 }
 
 std::vector<double> GpxTrack::Offsets() const {

@@ -30,10 +30,20 @@ struct GpxTrack {
   // Every point has a time, none is earlier than the one before, and the last is later than
   // the first: the track can be replayed on its own clock.
   bool HasUsableTimes() const;
+  // The point that keeps the track from its own clock: the first without a time, the first
+  // whose time is earlier than the one before it, or the last when the times never increase;
+  // null when HasUsableTimes().
+  const GpxPoint* FirstUnusableTime() const;
   // Seconds from the first point, by the file's clock; empty when !HasUsableTimes().
   std::vector<double> Offsets() const;
   // Seconds from the first point when walked at `speed` metres per second.
   std::vector<double> WalkingOffsets(double speed) const;
+
+  // The same track with its first point at `start`: every point keeps its distance and bearing
+  // from the first point on the WGS84 ellipsoid, so the walk keeps its shape, lengths and times
+  // wherever it is moved (shifting the degrees instead would stretch east-west distances by the
+  // ratio of the latitudes' cosines).
+  GpxTrack MovedTo(double latitude, double longitude) const;
 };
 
 // Reads a GPX document. A document that is not well-formed XML, that is not GPX, whose track

@@ -1,19 +1,34 @@
 #include "host/device/SimCapture.h"
 
+#include <algorithm>
+
 #include "render/PngEncoder.h"
 #include "render/Renderer.h"
 
 namespace rada {
 
+CaptureTools::CaptureTools() = default;
+CaptureTools::~CaptureTools() = default;
+
 SimCapture::SimCapture() = default;
 SimCapture::~SimCapture() = default;
 
+const Renderer* SimCapture::renderer() const { return tools_->renderer.get(); }
+
 bool SimCapture::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) {
-  if (!renderer_) {
+  if (throwaway_) {
+    out.width = 1;
+    out.height = 1;
+    out.pixels.assign(4, 0);
+    ++reads_;
+    return true;
+  }
+  Renderer* renderer = tools_->renderer.get();
+  if (renderer == nullptr) {
     error = "nothing has been rendered yet";
     return false;
   }
-  if (!renderer_->ReadPixels(rect, out, error)) return false;
+  if (!renderer->ReadPixels(rect, out, error)) return false;
   ++reads_;
   return true;
 }
@@ -25,14 +40,28 @@ bool SimCapture::EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, 
             std::to_string(image.width) + " x " + std::to_string(image.height) + " RGBA pixels";
     return false;
   }
-  // Two strips on two cores: a full-screen photo fits in one frame.
-  if (!encoder_) encoder_ = std::make_unique<PngEncoder>(2);
-  return encoder_->Encode(image.pixels.data(), image.width, image.height, out, error);
+  if (throwaway_) {
+    // Made once for every throwaway run of the process: a 1 x 1 picture costs nothing to keep.
+    static const std::vector<uint8_t> kBlank = [] {
+      const uint8_t pixel[4] = {0, 0, 0, 0};
+      std::vector<uint8_t> png;
+      std::string ignored;
+      PngEncoder(1).Encode(pixel, 1, 1, png, ignored);
+      return png;
+    }();
+    out = kBlank;
+    return true;
+  }
+  CaptureTools& t = *tools_;
+  if (!t.encoder) t.encoder = std::make_unique<PngEncoder>(std::max(1, t.encoderThreads));
+  return t.encoder->Encode(image.pixels.data(), image.width, image.height, out, error);
 }
 
 void SimCapture::Render(const Scene& scene, const CameraView& view) {
-  if (!renderer_) renderer_ = std::make_unique<Renderer>();
-  renderer_->Render(scene, view);
+  if (throwaway_) return;
+  CaptureTools& t = *tools_;
+  if (!t.renderer) t.renderer = std::make_unique<Renderer>();
+  t.renderer->Render(scene, view);
 }
 
 }  // namespace rada

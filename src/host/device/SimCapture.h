@@ -19,6 +19,21 @@ class Scene;
 class Renderer;
 class PngEncoder;
 
+// What draws and encodes the screen, made on first use. A calibration thread keeps one for all
+// of its runs, so that a run does not build its own (about 40 MiB and thousands of page faults).
+struct CaptureTools {
+  CaptureTools();
+  CaptureTools(const CaptureTools&) = delete;
+  CaptureTools& operator=(const CaptureTools&) = delete;
+  ~CaptureTools();
+
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<PngEncoder> encoder;
+  // Strips of a picture encoded at once: 2 puts a full-screen photo in one frame; 1 encodes on
+  // the run's own thread, for many runs side by side.
+  int encoderThreads = 2;
+};
+
 class SimCapture : public ICapture {
  public:
   SimCapture();
@@ -30,6 +45,14 @@ class SimCapture : public ICapture {
   bool ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) override;
   bool EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, std::string& error) override;
 
+  // Draws with `tools` from now on, which outlive this capture; null: its own.
+  void UseTools(CaptureTools* tools) { tools_ = tools != nullptr ? tools : &own_; }
+  // For runs whose data folder is deleted unseen right after (calibration): nothing is drawn
+  // or encoded, a read gives a blank 1 x 1 picture whatever the rectangle, and every photo is
+  // that picture's PNG. The game goes through the same steps; only the pixels are missing.
+  void SetThrowaway(bool throwaway) { throwaway_ = throwaway; }
+  bool throwaway() const { return throwaway_; }
+
   // Draws the scene's screen now (the renderer is made on first use).
   void Render(const Scene& scene, const CameraView& view);
   // The host wants this frame drawn (it writes it as a picture); cleared after the frame.
@@ -38,13 +61,14 @@ class SimCapture : public ICapture {
   void EndFrame() { frameRequested_ = false; }
 
   // Null until the first frame is drawn.
-  const Renderer* renderer() const { return renderer_.get(); }
+  const Renderer* renderer() const;
   // Reads of the frame by the game so far (each photo is one).
   int64_t reads() const { return reads_; }
 
  private:
-  std::unique_ptr<Renderer> renderer_;
-  std::unique_ptr<PngEncoder> encoder_;
+  CaptureTools own_;
+  CaptureTools* tools_ = &own_;
+  bool throwaway_ = false;
   bool frameRequested_ = false;
   int64_t reads_ = 0;
 };

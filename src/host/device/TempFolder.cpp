@@ -1,6 +1,9 @@
 #include "host/device/TempFolder.h"
 
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,11 +14,22 @@
 namespace rada {
 
 std::filesystem::path MakeTempFolder(std::string_view prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "XXXXXX";
+  return MakeTempFolder(prefix, std::filesystem::temp_directory_path());
+}
+
+std::filesystem::path MakeTempFolder(std::string_view prefix, const std::filesystem::path& parent) {
+  std::string pattern = (parent / prefix).string() + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
   }
   return pattern;
+}
+
+std::filesystem::path MemoryTempDirectory() {
+  constexpr const char* kShm = "/dev/shm";
+  struct statfs fs {};
+  if (statfs(kShm, &fs) == 0 && fs.f_type == TMPFS_MAGIC && access(kShm, W_OK | X_OK) == 0) return kShm;
+  return std::filesystem::temp_directory_path();
 }
 
 ScopedTempFolder::~ScopedTempFolder() {

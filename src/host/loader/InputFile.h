@@ -28,4 +28,9 @@ inline constexpr const char* kCannotReadTheFile = "cannot read the file";
 std::string ReadInputFile(const std::filesystem::path& path, FileLimit limit, std::string& out);
 std::string ReadInputFile(const std::filesystem::path& path, FileLimit limit, std::vector<uint8_t>& out);
 
+// Opens the file for a reader of its own (a decoder that seeks) with the same checks: `fd` is
+// then open (close it) and `size` its size in bytes. Returns empty on success, else why not,
+// as ReadInputFile says it; `fd` is then -1.
+std::string OpenInputFile(const std::filesystem::path& path, FileLimit limit, int& fd, uint64_t& size);
+
 }  // namespace rada

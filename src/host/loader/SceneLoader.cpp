@@ -15,6 +15,7 @@
 #include "host/loader/ImageDecoder.h"
 #include "host/loader/InputFile.h"
 #include "host/loader/Json.h"
+#include "host/loader/SceneFiles.h"
 #include "host/loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
@@ -185,6 +186,7 @@ class SceneLoadPass {
   };
 
   void LoadAsset(const Value& a, const std::filesystem::path& dir);
+  void ProvePictures();
   void CreateObjectTree(const Value& o, GameObject* parent, bool isTemplate);
   void ApplyFields(GameObject& object, Component& component, const Value& fields);
   // Asks the component whether it can run with its designer values; each problem is placed at
@@ -200,6 +202,8 @@ class SceneLoadPass {
   std::vector<Pending> pending_;
   std::vector<Made> made_;
   std::set<const Component*> faulty_;  // components a value of which could not be set
+  // Raw files read by this pass, to be proven as pictures, with their cache keys.
+  std::vector<std::pair<std::shared_ptr<TextAsset>, std::string>> unproven_;
 };
 
 namespace {
@@ -685,15 +689,12 @@ void SceneLoadPass::LoadDocument(const Value& doc, const std::filesystem::path& 
   if (const Value* includes = doc.Find("include")) {
     for (const Value& inc : includes->AsArray())
       Try([&] {
-        const std::string& name = inc.AsString();
-        const std::filesystem::path path = dir / name;
-        std::error_code ec;
-        const std::string key = std::filesystem::weakly_canonical(path, ec).string();
-        if (!includedPaths_.insert(key).second) inc.Fail("the fragment " + Quoted(name) + " is included twice");
-        std::string text;
-        const std::string failed = ReadInputFile(path, kSceneFileLimit, text);
-        if (!failed.empty()) inc.Fail(CannotRead("included fragment", path, failed));
-        loader_.documents_.push_back(json::Parse(text, path.string()));
+        SceneFragment fragment = ReadSceneFragment(inc, dir);
+        if (!includedPaths_.insert(fragment.key).second) {
+          inc.Fail("the fragment " + Quoted(inc.AsString()) + " is included twice");
+        }
+        const std::filesystem::path path = fragment.path;
+        loader_.documents_.push_back(std::move(fragment.document));
         LoadDocument(loader_.documents_.back(), path.parent_path());
       });
   }
@@ -742,18 +743,21 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       if (kind == "sprite") {
         auto sprite = std::make_shared<Sprite>();
         std::string error;
-        if (!ImageDecoder::Decode(bytes, *sprite, error)) {
-          FailAt(a.Get("file").position(), about, "cannot decode " + Quoted(path.string()) + ": " + error);
-        }
+        const bool decoded = loader_.decoder_.DecodePicture(bytes, *sprite, error);
+        loader_.pictureVerdicts_[path.string()] = error;
+        if (!decoded) FailAt(a.Get("file").position(), about, "cannot decode " + Quoted(path.string()) + ": " + error);
         sprite->path = path.string();
         asset = sprite;
+        loader_.fileCache_[cacheKey] = asset;
       } else {
         auto text = std::make_shared<TextAsset>();
         text->bytes = std::move(bytes);
         text->path = path.string();
         asset = text;
+        // Proven once every document is read (a sprite of the same file may yet come), and
+        // cached only then.
+        unproven_.push_back({text, cacheKey});
       }
-      loader_.fileCache_[cacheKey] = asset;
     }
   } else if (kind == "audio") {
     noKey({"wrapMode"});
@@ -768,13 +772,14 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
       if (cached != loader_.fileCache_.end()) {
         asset = cached->second;
       } else {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-          FailAt(f->position(), about, "cannot read the file " + Quoted(path.string()));
-        }
         auto clip = std::make_shared<AudioClip>();
         std::string error;
-        if (!SoundFile::ReadLength(path, clip->length, error)) {
+        SoundFault fault = SoundFault::None;
+        if (!loader_.decoder_.ReadSoundLength(path, loader_.soundCheck_, clip->length, error, fault)) {
+          if (fault == SoundFault::Unreadable) FailAt(f->position(), about, CannotRead("file", path, error));
+          if (fault == SoundFault::TooLong) {
+            FailAt(f->position(), about, "the sound file " + Quoted(path.string()) + " " + error);
+          }
           FailAt(f->position(), about,
                  "cannot decode " + Quoted(path.string()) + " as WAV, FLAC or Ogg Vorbis sound: " + error);
         }
@@ -909,7 +914,28 @@ void SceneLoadPass::ApplyFields(GameObject& object, Component& component, const 
   if (faults_ != before) faulty_.insert(&component);
 }
 
+void SceneLoadPass::ProvePictures() {
+  // Raw files are proven as pictures for the AR service's reference pictures, so that `rada
+  // check` and a run refuse a broken one alike, at load. A file already decoded as a sprite is
+  // not decoded again; the pixels of the others go.
+  for (const auto& [text, cacheKey] : unproven_) {
+    auto known = loader_.pictureVerdicts_.find(text->path);
+    if (known != loader_.pictureVerdicts_.end()) {
+      text->pictureError = known->second;
+    } else if (ImageDecoder::IsPng(text->bytes) || ImageDecoder::IsJpeg(text->bytes)) {
+      Sprite picture;
+      loader_.decoder_.DecodePicture(text->bytes, picture, text->pictureError);
+      loader_.pictureVerdicts_[text->path] = text->pictureError;
+    } else {
+      text->pictureError = "not a PNG or JPEG file";
+    }
+    loader_.fileCache_[cacheKey] = text;
+  }
+  unproven_.clear();
+}
+
 void SceneLoadPass::ApplyPending() {
+  ProvePictures();
   for (const Pending& p : pending_) ApplyFields(*p.object, *p.component, *p.fields);
   pending_.clear();
   for (const Made& m : made_) {
@@ -1067,7 +1093,8 @@ void SceneLoadPass::ApplyOverride(const Value& entry) {
 
 // ---- SceneLoader ----
 
-SceneLoader::SceneLoader(const ComponentRegistry& registry) : registry_(registry) {}
+SceneLoader::SceneLoader(const ComponentRegistry& registry, const AssetDecoder& decoder)
+    : registry_(registry), decoder_(decoder) {}
 
 std::shared_ptr<Asset> SceneLoader::FindAsset(std::string_view kind, std::string_view name) const {
   std::string key;

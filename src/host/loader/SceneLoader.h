@@ -1,6 +1,6 @@
 #pragma once
-// host/loader owns reading what a designer writes: the JSON reader, scene files, pictures and
-// sounds.
+// host/loader owns reading what a designer writes: the JSON reader, scene files and their
+// fragments, and the pictures and sounds behind AssetDecoder.
 //
 // Reads scene files (docs/scene-format.md) into a Scene.
 //
@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/Json.h"
 #include "platform/scene/Assets.h"
 
@@ -46,7 +47,8 @@ class SceneErrors : public json::InputError {
 
 class SceneLoader {
  public:
-  explicit SceneLoader(const ComponentRegistry& registry);
+  // Pictures and sounds are read through `decoder` (which outlives the loader).
+  explicit SceneLoader(const ComponentRegistry& registry, const AssetDecoder& decoder = AssetDecoder::Native());
 
   // Loads DIR/scene.json (when `path` is a folder) or the file itself, with its includes, into
   // a scene that is still loading. Relative file names in it are read from its own folder.
@@ -61,6 +63,10 @@ class SceneLoader {
   //   {"object": "Canvas/Skip", "active": false}
   //   {"object": "AR", "component": "ImageDetection", "enabled": false}
   void ApplyOverride(Scene& scene, const json::Value& entry);
+
+  // How much of each sound file is decoded (SoundCheck::Ends unless told): `rada check` decodes
+  // them whole to find damage in the middle of a stream.
+  void SetSoundCheck(SoundCheck check) { soundCheck_ = check; }
 
   // Decoded pictures and read files are kept across loads (a scenario's `start` reloads the
   // scene); the key is the file's path.
@@ -85,12 +91,17 @@ class SceneLoader {
   void Load(Scene& scene, const std::function<json::Value()>& parse, const std::filesystem::path& dir);
 
   const ComponentRegistry& registry_;
+  const AssetDecoder& decoder_;
+  SoundCheck soundCheck_ = SoundCheck::Ends;
   // The last load's files, kept so that a check after the load can name places in them.
   std::deque<json::Value> documents_;
   std::map<const Component*, const json::Value*> declarations_;
   std::vector<std::string> errors_;
   std::vector<Warning> warnings_;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> fileCache_;
+  // Whether each picture file decoded, by path: empty, or why not. A raw file that a sprite
+  // also names is decoded once.
+  std::map<std::string, std::string, std::less<>> pictureVerdicts_;
   // The assets of the last load by "kind:name"; overrides name them too.
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> assets_;
 };

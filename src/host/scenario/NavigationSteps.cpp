@@ -292,24 +292,21 @@ std::unique_ptr<ScenarioStep> MakeGpx(const StepSource& src) {
     }
   }
 
+  // Moved as a whole, so that a track recorded elsewhere is walked in the village.
+  if (start) track = track.MovedTo(start->lat, start->lon);
   TimedPath timed;
   for (const GpxPoint& p : track.points) timed.points.push_back(LatLon{p.latitude, p.longitude});
-  // Moved as a whole, so that a track recorded elsewhere is walked in the village.
-  if (start) {
-    const LatLon first = timed.points.front();
-    for (LatLon& p : timed.points) {
-      p.lat += start->lat - first.lat;
-      p.lon += start->lon - first.lon;
-      p.lat = std::clamp(p.lat, -90.0, 90.0);
-    }
-  }
-  if (track.HasUsableTimes()) {
-    timed.at = track.Offsets();
-  } else {
-    std::cerr << "rada: warning: " << track.file << ":" << track.points.front().line
-              << ": the track's timestamps are missing or do not increase; it is replayed at " << speed << " m/s\n";
+  if (const GpxPoint* stop = track.FirstUnusableTime()) {
+    const bool backwards = stop != &track.points.front() && stop->time && *stop->time < *(stop - 1)->time;
+    std::cerr << "rada: warning: " << track.file << ":" << stop->line << ": "
+              << (!stop->time ? "the track point has no timestamp"
+                  : backwards ? "the track's time goes backwards at this point"
+                              : "the track's last point is no later than its first")
+              << "; it is replayed at " << speed << " m/s\n";
     timed = TimedPath::AtSpeed(std::move(timed.points), speed);
     speedup = 1;
+  } else {
+    timed.at = track.Offsets();
   }
   return std::make_unique<GpxStep>(std::move(timed), speedup);
 }

@@ -32,6 +32,8 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
       ownLoader_(registry),
       loader_(options_.loader != nullptr ? *options_.loader : ownLoader_) {
   framesPerReport_ = options_.fps > 0 ? options_.fps : 30;
+  device_.capture.UseTools(options_.captureTools);
+  device_.capture.SetThrowaway(options_.throwawayPhotos);
   if (!options_.dataDirectory.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDirectory, ec);

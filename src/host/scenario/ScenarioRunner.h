@@ -43,6 +43,10 @@ struct RunOptions {
   // this run (a calibration thread plays many runs); null: the runner's own. Never share one
   // between threads.
   SceneLoader* loader = nullptr;
+  // What draws and encodes the screen, kept by the caller across runs; null: the device's own.
+  CaptureTools* captureTools = nullptr;
+  // The data folder is deleted unseen after the run: photos are neither drawn nor encoded.
+  bool throwawayPhotos = false;
 };
 
 enum class RunResult { Completed, Failed };

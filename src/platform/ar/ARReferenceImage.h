@@ -1,5 +1,6 @@
 #pragma once
-// Reference images: the printed pictures the AR service looks for, built from JPEG bytes.
+// Reference images: the printed pictures the AR service looks for, built from the bytes of a
+// PNG or JPEG file.
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,17 @@ enum class ARImageOrientation : int32_t { Up = 0, Down = 1, Left = 2, Right = 3 
 
 class ARReferenceImage {
  public:
-  // Reads and decodes the JPEG `bytes` (libturbojpeg; stb_image in the WebAssembly build). Throws std::invalid_argument with a message
-  // naming the picture when the bytes are not a JPEG or the width is not a positive number.
-  // Every call makes a new image; sets compare images by identity.
-  static std::shared_ptr<const ARReferenceImage> FromJpeg(std::string name, std::span<const uint8_t> bytes,
-                                                          float physicalWidth,
-                                                          ARImageOrientation orientation = ARImageOrientation::Up);
+  // Reads the picture's size from the PNG or JPEG header of `bytes`; the pixels themselves are
+  // the decoder's business (the scene loader proves them at load). Throws std::invalid_argument
+  // with a message naming the picture when the bytes are not a PNG or JPEG picture, or the width
+  // is not a positive number. Every call makes a new image; sets compare images by identity.
+  static std::shared_ptr<const ARReferenceImage> FromPicture(std::string name, std::span<const uint8_t> bytes,
+                                                             float physicalWidth,
+                                                             ARImageOrientation orientation = ARImageOrientation::Up);
+
+  // The picture's size in pixels from the PNG or JPEG header of `bytes`: empty on success, else
+  // why not ("neither PNG nor JPEG bytes", "20000 x 1 pixels, outside 1..16384 a side").
+  static std::string ReadPictureSize(std::span<const uint8_t> bytes, int& width, int& height);
 
   const std::string& name() const { return name_; }
   float physicalWidth() const { return physicalWidth_; }  // metres

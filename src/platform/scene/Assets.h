@@ -33,10 +33,13 @@ struct AnimationClip : Asset {
   WrapMode wrapMode = WrapMode::Default;
 };
 
-// Raw bytes of a file (a JPEG reference picture, for instance).
+// Raw bytes of a file (a reference picture's PNG or JPEG file, for instance).
 struct TextAsset : Asset {
   std::vector<uint8_t> bytes;
   std::string path;
+  // Why the bytes do not decode as a PNG or JPEG picture ("corrupt PNG data: ..."), as the scene
+  // loader found; empty when they do, or when no loader looked.
+  std::string pictureError;
 };
 
 template <class T>
