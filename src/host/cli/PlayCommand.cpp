@@ -17,6 +17,7 @@
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
+#include "host/device/SimCapture.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
@@ -145,6 +146,7 @@ int Play(const PlayArguments& args) {
   try {
     CheckOutputPath("--report", args.report);
     CheckOutputPath("--frames", args.frames);
+    if (!RADA_HAS_RENDERER && !args.frames.empty()) throw UsageError(std::string("--frames: ") + kNoRenderer);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
     PrintError(e.what());
