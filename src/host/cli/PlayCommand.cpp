@@ -26,6 +26,7 @@
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/Compat.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "tour/Registration.h"
@@ -138,7 +139,7 @@ int Play(const PlayArguments& args) {
   RegisterAllComponents();
   RegisterAllSteps();
   RegisterAutopilotSteps(StepRegistry::Global());
-  const bool tty = isatty(STDOUT_FILENO) != 0;
+  const bool tty = IsTerminal(STDOUT_FILENO);
   // Someone reading the output through a pipe or a file sees each line as it is written.
   if (!tty) std::cout << std::unitbuf;
   Console console(tty);
