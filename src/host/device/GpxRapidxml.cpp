@@ -59,8 +59,26 @@ ptrdiff_t TooDeep(std::string_view text) {
   return -1;
 }
 
-// pugixml's description of the same fault.
-std::string PugixmlWords(std::string_view rapidxml) {
+// pugixml's description of the same fault. A file cut short fails at its end, where pugixml
+// names what was left open: the comment, the declaration, the tag or the element.
+std::string PugixmlWords(std::string_view rapidxml, std::string_view text, bool atEnd) {
+  const size_t tag = text.rfind('<');
+  const std::string_view last = tag == std::string_view::npos ? std::string_view() : text.substr(tag);
+  if (atEnd && rapidxml == "unexpected end of data") {
+    if (last == "<!") return "Could not determine tag type";
+    if (last.starts_with("<!-") && last.find("-->") == std::string_view::npos) return "Error parsing comment";
+    if (last.starts_with("<?") && last.find("?>") == std::string_view::npos) {
+      return "Error parsing document declaration/processing instruction";
+    }
+    return "Start-end tags mismatch";
+  }
+  if (atEnd && rapidxml == "expected element name") {
+    // A '<' after an element's text ends that text; after markup alone it is a tag cut short.
+    const size_t markup = text.size() >= 2 ? text.find_last_not_of(" \t\r\n", text.size() - 2) : std::string_view::npos;
+    const bool afterText = markup != std::string_view::npos && text[markup] != '>';
+    return text.ends_with('<') && !afterText ? "Could not determine tag type" : "Start-end tags mismatch";
+  }
+  if (atEnd && rapidxml == "expected >" && last.starts_with("</")) return "Error parsing end element tag";
   if (rapidxml == "invalid closing tag name") return "Start-end tags mismatch";
   if (rapidxml == "expected ?>" || rapidxml == "expected PI target") {
     return "Error parsing document declaration/processing instruction";
@@ -111,8 +129,12 @@ class RapidxmlReader final : public GpxReader {
     try {
       doc.parse<rapidxml::parse_validate_closing_tags>(buffer.data());
     } catch (const rapidxml::parse_error& e) {
-      xml.error = PugixmlWords(e.what());
-      xml.errorOffset = e.where<char>() - buffer.data();
+      const ptrdiff_t where = e.where<char>() - buffer.data();
+      const bool atEnd = where >= static_cast<ptrdiff_t>(text.size());
+      xml.error = PugixmlWords(e.what(), text, atEnd);
+      // pugixml places an end inside text, a comment or a tag at the last character, not past it.
+      const bool attribute = xml.error == "Error parsing element attribute";
+      xml.errorOffset = atEnd && !attribute && !text.empty() ? where - 1 : where;
       return xml;
     }
     const rapidxml::xml_node<char>* root = doc.first_node();
