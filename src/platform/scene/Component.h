@@ -114,7 +114,7 @@ class Component : public Entity {
  private:
 
 #define RADA_COMPONENT_IMPL(Type)                                                                  \
-  std::string_view Type::TypeName() const { return #Type; }                                        \
+  std::string_view Type::TypeName() const { return kTypeName; }                                    \
   std::shared_ptr<::rada::Component> Type::Clone() const { return std::make_shared<Type>(*this); } \
   void Type::VisitFields(::rada::FieldVisitor& visitor) {                                          \
     ::rada::FieldSink sink(visitor);                                                               \
