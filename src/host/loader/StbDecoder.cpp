@@ -199,18 +199,17 @@ bool OggEndsWhole(const std::vector<uint8_t>& b) {
   return false;
 }
 
+// libsndfile's words where the fault is the same, so both builds say the same of a bad file.
 std::string VorbisWords(int code) {
   switch (code) {
     case VORBIS_missing_capture_pattern:
     case VORBIS_invalid_first_page:
     case VORBIS_invalid_stream_structure_version:
       return "it is not an Ogg Vorbis stream";
-    case VORBIS_unexpected_eof:
-      return "the file ends inside its Vorbis headers";
     case VORBIS_outofmem:
       return "stb_vorbis ran out of memory";
     default:
-      return fmt::format("stb_vorbis cannot decode it (error {})", code);
+      return "Supported file format but file is malformed.";
   }
 }
 
@@ -327,7 +326,7 @@ bool StbDecoder::ReadSoundLength(const std::filesystem::path& path, SoundCheck c
     std::vector<uint8_t> bytes;
     error = ReadAll(fd, size, bytes) ? OggLength(bytes, check, seconds, fault) : kCannotReadTheFile;
   } else {
-    error = "it is not a WAV, FLAC or Ogg Vorbis file";
+    error = "Format not recognised.";  // libsndfile's words
   }
   close(fd);
   return error.empty();

@@ -5,7 +5,8 @@
 // same; where it cannot:
 // - a JPEG cut inside its pixel data and closed with an end marker decodes, its lost rows blank
 //   (libjpeg refuses it as "premature end of data segment"); one cut without the marker fails;
-// - its own words for damage ("corrupt PNG data: bad zlib header"), not libpng's;
+// - its own words for damage ("corrupt PNG data: bad zlib header"), not libpng's; a sound file
+//   it cannot read at all gets libsndfile's words ("Format not recognised.");
 // - FLAC is refused: "FLAC sound is not decoded in this build; use WAV or Ogg Vorbis";
 // - WAV files other than PCM, float, A-law and mu-law are refused by their format tag;
 // - 16-bit PNG samples keep their high byte (libpng rounds): one step apart at most.
