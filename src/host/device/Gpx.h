@@ -71,6 +71,7 @@ class GpxReader {
   virtual ~GpxReader() = default;
   virtual GpxXml Read(std::string_view text) const = 0;
 
+  // The host holds the one it was built with (RADA_GPX_READER); the tests hold both.
   static const GpxReader& Pugixml();
   static const GpxReader& Rapidxml();
   // The one this build reads with (RADA_GPX_READER: pugixml or rapidxml).

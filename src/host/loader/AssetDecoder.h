@@ -38,6 +38,7 @@ class AssetDecoder {
   virtual bool ReadSoundLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
                                SoundFault& fault) const = 0;
 
+  // A library holds the one it was built with (RADA_ASSET_DECODER); the tests hold both.
   // libpng, libjpeg-turbo and libsndfile.
   static const AssetDecoder& Native();
   // stb_image and stb_vorbis, WAV lengths from the header; FLAC is refused (StbDecoder.h).
