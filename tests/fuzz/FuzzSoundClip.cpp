@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/device/TempFolder.h"
-#include "host/loader/SoundFile.h"
+#include "host/loader/AssetDecoder.h"
 #include "tests/fuzz/Fuzz.h"
 
 namespace {
@@ -42,14 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   close(fd);
   float seconds = -1;
-  // Both checks: the quick one of a run and the whole decode of `rada check`. A clip read is a
-  // length of sound; a clip refused says why.
-  for (const rada::SoundCheck check : {rada::SoundCheck::Ends, rada::SoundCheck::Whole}) {
-    std::string error;
-    rada::SoundFault fault = rada::SoundFault::None;
-    const bool ok = rada::SoundFile::ReadLength(path, check, seconds, error, fault);
-    if (ok && !(seconds > 0)) std::abort();
-    if (!ok && (error.empty() || fault == rada::SoundFault::None)) std::abort();
+  // Both checks: the quick one of a run and the whole decode of `rada check`, by both decoders
+  // (libsndfile, and stb_vorbis of the WebAssembly build). A clip read is a length of sound; a
+  // clip refused says why.
+  for (const rada::AssetDecoder* decoder : {&rada::AssetDecoder::Native(), &rada::AssetDecoder::Stb()}) {
+    for (const rada::SoundCheck check : {rada::SoundCheck::Ends, rada::SoundCheck::Whole}) {
+      std::string error;
+      rada::SoundFault fault = rada::SoundFault::None;
+      const bool ok = decoder->ReadSoundLength(path, check, seconds, error, fault);
+      if (ok && !(seconds > 0)) std::abort();
+      if (!ok && (error.empty() || fault == rada::SoundFault::None)) std::abort();
+    }
   }
   return 0;
 }

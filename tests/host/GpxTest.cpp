@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -23,16 +24,24 @@ namespace {
 
 const std::string kData = RADA_TEST_DATA;
 
-std::string ErrorOf(std::string_view text) {
+std::string ErrorOf(std::string_view text, const GpxReader& reader = GpxReader::Default()) {
   try {
-    ParseGpx(text, "walk.gpx");
+    ParseGpx(text, "walk.gpx", reader);
   } catch (const json::InputError& e) {
     return e.what();
   }
   return "no error";
 }
 
-TEST(Gpx, BadFilesNameFileAndLine) {
+// Both XML parsers pass the same cases: pugixml, and rapidxml of the WebAssembly build.
+class GpxReaders : public ::testing::TestWithParam<const GpxReader*> {};
+
+INSTANTIATE_TEST_SUITE_P(Readers, GpxReaders, ::testing::Values(&GpxReader::Pugixml(), &GpxReader::Rapidxml()),
+                         [](const auto& info) {
+                           return info.param == &GpxReader::Rapidxml() ? "Rapidxml" : "Pugixml";
+                         });
+
+TEST_P(GpxReaders, BadFilesNameFileAndLine) {
   struct Case {
     const char* text;
     const char* error;
@@ -50,10 +59,55 @@ TEST(Gpx, BadFilesNameFileAndLine) {
            Case{"<gpx><trk><trkseg>\n<trkpt lat=\"1\"/></trkseg></trk></gpx>",
                 "walk.gpx:2: a track point needs lon, a number of degrees from -180 to 180"},
            Case{"", "walk.gpx:1: malformed XML: No document element found"},
+           Case{"<gpx>\n<trk>\n<trkseg>\n<trkpt lat=\"1\" lon=\"2\"/>\n</trk>\n</trkseg>\n</gpx>",
+                "walk.gpx:5: malformed XML: Start-end tags mismatch"},
+           Case{"<?xml version=\"1.0\"?>\n<!-- a walk -->\n\n", "walk.gpx:4: malformed XML: No document element found"},
+           // Prefixed names, CDATA and entities are read alike.
+           Case{"<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\"><g:trk><g:trkseg>\n<g:trkpt lat=\"&#x34;5\" "
+                "lon=\"2\"><g:time><![CDATA[2014-08-22T16:48:52Z]]></g:time></g:trkpt>\n<g:trkpt lat=\"1\" lon=\"x\"/>"
+                "</g:trkseg></g:trk></g:gpx>",
+                "walk.gpx:3: a track point needs lon, a number of degrees from -180 to 180"},
        }) {
-    EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;
+    EXPECT_EQ(ErrorOf(c.text, *GetParam()), c.error) << c.text;
   }
   EXPECT_THROW(ReadGpx(kData + "/gpx/missing.gpx"), json::InputError);
+}
+
+// The recorded walks and every mangled form of one read alike by both parsers: the same points,
+// times, lines and segments, or the same message.
+TEST(GpxReaders, BothParsersReadTheRecordedTracksAlike) {
+  auto read = [](const std::string& text, const GpxReader& reader) -> std::string {
+    try {
+      const GpxTrack t = ParseGpx(text, "walk.gpx", reader);
+      std::string out;
+      for (const GpxPoint& p : t.points) {
+        out += std::to_string(p.line) + " " + std::to_string(p.segment) + " " + std::to_string(p.latitude) + " " +
+               std::to_string(p.longitude) + " " + (p.time ? std::to_string(*p.time) : "-") + "\n";
+      }
+      return out;
+    } catch (const json::InputError& e) {
+      return e.what();
+    }
+  };
+  for (const char* name : {"visnjan.gpx", "Mojstrovka.gpx", "cerknicko-jezero.gpx", "palamuse-2-4.gpx"}) {
+    std::ifstream in(kData + "/gpx/" + name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string whole = read(text, GpxReader::Pugixml());
+    EXPECT_EQ(whole.find("walk.gpx:"), std::string::npos) << name << ": " << whole;
+    EXPECT_EQ(read(text, GpxReader::Rapidxml()), whole) << name;
+    // Cut every 97 bytes, inside text, tags, attributes and comments: both refuse at the same line.
+    for (size_t cut = 100; cut < text.size(); cut += 97) {
+      const std::string part = text.substr(0, cut);
+      EXPECT_EQ(read(part, GpxReader::Rapidxml()), read(part, GpxReader::Pugixml())) << name << " cut at " << cut;
+    }
+  }
+}
+
+// A forged file of nested elements is refused, not parsed by recursion until the stack ends.
+TEST(GpxReaders, DeeplyNestedElementsAreRefusedByRapidxml) {
+  std::string text = "<gpx>\n";
+  for (int i = 0; i < 200000; ++i) text += "<a>";
+  EXPECT_EQ(ErrorOf(text, GpxReader::Rapidxml()), "walk.gpx:2: malformed XML: elements nested deeper than 1000 levels");
 }
 
 TEST(Gpx, Times) {
@@ -66,6 +120,9 @@ TEST(Gpx, Times) {
 
 TEST(Gpx, RecordedTracks) {
   const GpxTrack walk = ReadGpx(kData + "/gpx/visnjan.gpx");
+  const GpxTrack lake = ReadGpx(kData + "/gpx/cerknicko-jezero.gpx");
+  EXPECT_EQ(lake.points.size(), 296u);
+  EXPECT_EQ(lake.points.back().segment, 8);
   ASSERT_EQ(walk.points.size(), 413u);
   EXPECT_TRUE(walk.HasUsableTimes());
   EXPECT_DOUBLE_EQ(walk.points.front().latitude, 45.273245);

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/ImageDecoder.h"
 
 namespace rada {
@@ -58,7 +60,16 @@ std::vector<uint8_t> JpegClaiming(uint32_t width, uint32_t height) {
   return jpeg;
 }
 
-TEST(ImageDecoderTest, HeaderClaimingHugePictureIsRefusedBeforeAllocating) {
+// Both decoders pass the same cases: libpng and libjpeg-turbo, and stb_image.
+class ImageDecoderTest : public ::testing::TestWithParam<const AssetDecoder*> {
+ protected:
+  bool Decode(std::span<const uint8_t> bytes, Sprite& out, std::string& error) const {
+    return GetParam()->DecodePicture(bytes, out, error);
+  }
+  bool IsStb() const { return GetParam() == &AssetDecoder::Stb(); }
+};
+
+TEST_P(ImageDecoderTest, HeaderClaimingHugePictureIsRefusedBeforeAllocating) {
   struct Case {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -71,7 +82,7 @@ TEST(ImageDecoderTest, HeaderClaimingHugePictureIsRefusedBeforeAllocating) {
   for (const Case& c : cases) {
     Sprite out;
     std::string error;
-    EXPECT_FALSE(ImageDecoder::Decode(c.bytes, out, error));
+    EXPECT_FALSE(Decode(c.bytes, out, error));
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(out.pixels.empty());
   }
@@ -79,7 +90,7 @@ TEST(ImageDecoderTest, HeaderClaimingHugePictureIsRefusedBeforeAllocating) {
   for (const std::string file : {"scene-doc/pictures/kirik.png", "ar/init.jpg"}) {
     Sprite out;
     std::string error;
-    EXPECT_TRUE(ImageDecoder::Decode(ReadBytes(file), out, error)) << file << ": " << error;
+    EXPECT_TRUE(Decode(ReadBytes(file), out, error)) << file << ": " << error;
     EXPECT_EQ(out.pixels.size(), static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
   }
 }
@@ -144,7 +155,7 @@ std::vector<uint8_t> SpngRgba8(const std::vector<uint8_t>& file) {
   return out;
 }
 
-TEST(ImageDecoderTest, SixteenBitPngsKeepTheirValuesAndRowOrder) {
+TEST_P(ImageDecoderTest, SixteenBitPngsKeepTheirValuesAndRowOrder) {
   const Png16 kinds[] = {
       {"basi0g16", PNG_COLOR_TYPE_GRAY, true},       {"basi2c16", PNG_COLOR_TYPE_RGB, true},
       {"basi4a16", PNG_COLOR_TYPE_GRAY_ALPHA, true}, {"basi6a16", PNG_COLOR_TYPE_RGBA, true},
@@ -154,7 +165,7 @@ TEST(ImageDecoderTest, SixteenBitPngsKeepTheirValuesAndRowOrder) {
     const std::vector<uint8_t> file = WritePng16(kind, 32, 29);
     Sprite out;
     std::string error;
-    ASSERT_TRUE(ImageDecoder::Decode(file, out, error)) << kind.name << ": " << error;
+    ASSERT_TRUE(Decode(file, out, error)) << kind.name << ": " << error;
     ASSERT_EQ(out.width, 32);
     ASSERT_EQ(out.height, 29);
     const std::vector<uint8_t> expected = SpngRgba8(file);
@@ -167,7 +178,7 @@ TEST(ImageDecoderTest, SixteenBitPngsKeepTheirValuesAndRowOrder) {
       mean += out.pixels[i];
       expectedMean += expected[i];
     }
-    // libspng keeps the high byte, libpng here rounds: one step apart at most.
+    // libspng and stb_image keep the high byte, libpng here rounds: one step apart at most.
     EXPECT_LE(worst, 1) << kind.name;
     EXPECT_NEAR(mean / expected.size(), expectedMean / expected.size(), 1.0) << kind.name;
   }
@@ -231,7 +242,7 @@ std::vector<uint8_t> WithFrameByte(std::vector<uint8_t> jpeg, size_t offset, uin
   return jpeg;
 }
 
-TEST(ImageDecoderTest, JpegsDecodeWhatLibjpegDecodesAndNameWhatItCannot) {
+TEST_P(ImageDecoderTest, JpegsDecodeWhatLibjpegDecodesAndNameWhatItCannot) {
   constexpr int kSide = 16;
   // An ink colour of inverted CMYK (255 = no ink): C 255, M 128, Y 0, K 255 -> RGB 255, 128, 0.
   const uint8_t ink[4] = {255, 128, 0, 255};
@@ -265,12 +276,13 @@ TEST(ImageDecoderTest, JpegsDecodeWhatLibjpegDecodesAndNameWhatItCannot) {
     // "Corrupt JPEG data:", which is said once.
     std::vector<uint8_t> cut(plain.begin(), plain.begin() + 1200);
     cut.insert(cut.end(), {0xFF, 0xD9});
-    cases.push_back({"cut and closed", cut, "corrupt JPEG data: premature end of data segment"});
+    // stb_image cannot tell: it decodes the lost rows blank.
+    cases.push_back({"cut and closed", cut, IsStb() ? "" : "corrupt JPEG data: premature end of data segment"});
   }
   for (const Case& c : cases) {
     Sprite out;
     std::string error;
-    const bool ok = ImageDecoder::Decode(c.bytes, out, error);
+    const bool ok = Decode(c.bytes, out, error);
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(ok, std::string(c.error).empty()) << c.what;
     const bool ink = std::string(c.what) == "CMYK" || std::string(c.what) == "YCCK";
@@ -282,6 +294,59 @@ TEST(ImageDecoderTest, JpegsDecodeWhatLibjpegDecodesAndNameWhatItCannot) {
     EXPECT_NEAR(p[2], 0, 4) << c.what;
     EXPECT_EQ(p[3], 255) << c.what;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, ImageDecoderTest, ::testing::Values(&AssetDecoder::Native(), &AssetDecoder::Stb()),
+                         [](const auto& info) { return info.param == &AssetDecoder::Stb() ? "Stb" : "Native"; });
+
+}  // namespace
+}  // namespace rada
+
+namespace rada {
+namespace {
+
+// The demo tour's own pictures and the test data's, bad ones included, through both decoders:
+// the same verdict, the same PNG pixels, and JPEG pixels a rounding apart (each library has its
+// own inverse DCT and chroma upsampling: on these files 0.02 levels apart on average, 3 at most).
+TEST(ImageDecoderAgreement, BothDecodersGiveTheSamePicturesAndRefuseTheSameFiles) {
+  int pictures = 0;
+  for (const char* root : {RADA_TEST_SOURCE_DIR "/scenes", RADA_TEST_DATA}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".png" && ext != ".jpg") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      Sprite native, stb;
+      std::string nativeError, stbError;
+      const bool nativeOk = AssetDecoder::Native().DecodePicture(bytes, native, nativeError);
+      const bool stbOk = AssetDecoder::Stb().DecodePicture(bytes, stb, stbError);
+      ASSERT_EQ(stbOk, nativeOk) << entry.path() << ": " << nativeError << " / " << stbError;
+      if (!nativeOk) {
+        // The same class of fault, in each library's words.
+        EXPECT_EQ(stbError.substr(0, stbError.find(':')), nativeError.substr(0, nativeError.find(':')))
+            << entry.path() << ": " << nativeError << " / " << stbError;
+        continue;
+      }
+      ++pictures;
+      ASSERT_EQ(stb.width, native.width) << entry.path();
+      ASSERT_EQ(stb.height, native.height) << entry.path();
+      ASSERT_EQ(stb.pixels.size(), native.pixels.size()) << entry.path();
+      if (ext == ".png") {
+        EXPECT_TRUE(stb.pixels == native.pixels) << entry.path();
+        continue;
+      }
+      double sum = 0;
+      int worst = 0;
+      for (size_t i = 0; i < native.pixels.size(); ++i) {
+        const int d = std::abs(int(stb.pixels[i]) - int(native.pixels[i]));
+        sum += d;
+        worst = std::max(worst, d);
+      }
+      EXPECT_LE(sum / static_cast<double>(native.pixels.size()), 0.05) << entry.path();
+      EXPECT_LE(worst, 4) << entry.path();
+    }
+  }
+  EXPECT_GE(pictures, 20);
 }
 
 }  // namespace

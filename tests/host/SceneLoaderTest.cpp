@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "platform/media/Animation.h"
@@ -254,6 +255,11 @@ TEST_F(SceneLoaderTest, VoiceClipsTakeTheirLengthFromTheSoundFile) {
       {R"({"name": "a", "kind": "audio", "length": 3.4})", 3.4f},
   };
   for (const Case& c : cases) {
+    // The stb build refuses FLAC (its words are in SoundFileTest).
+    if (&AssetDecoder::Default() == &AssetDecoder::Stb() &&
+        std::string_view(c.asset).find(".flac") != std::string_view::npos) {
+      continue;
+    }
     Scene fresh;
     loader.LoadText(
         fresh,

@@ -2,12 +2,14 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/loader/SoundFile.h"
@@ -36,7 +38,10 @@ void WriteSound(const fs::path& path, int format, double seconds, int rate = kRa
     noise = noise * 1664525u + 1013904223u;
     samples[i] = 0.3f * std::sin(static_cast<float>(i) * 0.05f) + static_cast<float>(noise >> 24) / 2550.0f;
   }
-  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  // In pieces: libvorbis's encoder fails on minutes of sound handed over at once.
+  for (size_t at = 0; at < samples.size(); at += 4096) {
+    sf_writef_float(f, samples.data() + at, static_cast<sf_count_t>(std::min<size_t>(4096, samples.size() - at)));
+  }
   sf_close(f);
 }
 
@@ -50,26 +55,33 @@ struct Read {
   std::string error;
 };
 
-Read Length(const fs::path& path, SoundCheck check) {
-  Read r{false, -1, ""};
-  SoundFault fault = SoundFault::None;
-  r.ok = SoundFile::ReadLength(path, check, r.seconds, r.error, fault);
-  EXPECT_EQ(r.ok, fault == SoundFault::None) << path;
-  return r;
-}
-
-class SoundFileTest : public ::testing::Test {
+// Both decoders pass the same cases: libsndfile, and stb_vorbis with WAV headers read directly.
+class SoundFileTest : public ::testing::TestWithParam<const AssetDecoder*> {
  protected:
   void SetUp() override { dir = test::MakeTempFolder("rada-sound-"); }
   void TearDown() override { fs::remove_all(dir); }
+
+  const AssetDecoder& decoder() const { return *GetParam(); }
+  bool IsStb() const { return GetParam() == &AssetDecoder::Stb(); }
+
+  Read Length(const fs::path& path, SoundCheck check) const {
+    Read r{false, -1, ""};
+    SoundFault fault = SoundFault::None;
+    r.ok = decoder().ReadSoundLength(path, check, r.seconds, r.error, fault);
+    EXPECT_EQ(r.ok, fault == SoundFault::None) << path;
+    return r;
+  }
+
   fs::path dir;
 };
+
+constexpr const char* kNoFlac = "FLAC sound is not decoded in this build; use WAV or Ogg Vorbis";
 
 constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
 constexpr int kOgg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 
-TEST_F(SoundFileTest, WholeFilesGiveTheirLengthAndCutOnesAreRefusedNamingBothLengths) {
+TEST_P(SoundFileTest, WholeFilesGiveTheirLengthAndCutOnesAreRefusedNamingBothLengths) {
   struct Case {
     const char* name;
     int format;
@@ -83,6 +95,12 @@ TEST_F(SoundFileTest, WholeFilesGiveTheirLengthAndCutOnesAreRefusedNamingBothLen
   for (const Case& c : cases) {
     const fs::path file = dir / c.name;
     WriteSound(file, c.format, 5.0);
+    if (IsStb() && c.format == kFlac) {
+      const Read refused = Length(file, SoundCheck::Ends);
+      EXPECT_FALSE(refused.ok);
+      EXPECT_EQ(refused.error, kNoFlac);
+      continue;
+    }
     for (SoundCheck check : {SoundCheck::Ends, SoundCheck::Whole}) {
       const Read whole = Length(file, check);
       EXPECT_TRUE(whole.ok) << c.name << ": " << whole.error;
@@ -98,7 +116,9 @@ TEST_F(SoundFileTest, WholeFilesGiveTheirLengthAndCutOnesAreRefusedNamingBothLen
   }
 }
 
-TEST_F(SoundFileTest, DamageInTheMiddleIsFoundWhenDecodedWhole) {
+// libsndfile checks every FLAC frame; the stb build reads no FLAC at all.
+TEST_P(SoundFileTest, DamageInTheMiddleIsFoundWhenDecodedWhole) {
+  if (IsStb()) GTEST_SKIP() << "FLAC is refused whole in the stb build";
   const fs::path file = dir / "a.flac";
   WriteSound(file, kFlac, 5.0);
   {
@@ -114,7 +134,7 @@ TEST_F(SoundFileTest, DamageInTheMiddleIsFoundWhenDecodedWhole) {
   EXPECT_NE(whole.error.find("cut short or damaged"), std::string::npos) << whole.error;
 }
 
-TEST_F(SoundFileTest, SizeAndLengthLimitsHoldBeforeDecoding) {
+TEST_P(SoundFileTest, SizeAndLengthLimitsHoldBeforeDecoding) {
   // A sparse file far past the asset limit: refused by its size, never read.
   const fs::path huge = dir / "huge.wav";
   WriteSound(huge, kWav, 0.5);
@@ -122,27 +142,31 @@ TEST_F(SoundFileTest, SizeAndLengthLimitsHoldBeforeDecoding) {
   SoundFault fault = SoundFault::None;
   float seconds = -1;
   std::string error;
-  EXPECT_FALSE(SoundFile::ReadLength(huge, SoundCheck::Whole, seconds, error, fault));
+  EXPECT_FALSE(decoder().ReadSoundLength(huge, SoundCheck::Whole, seconds, error, fault));
   EXPECT_EQ(fault, SoundFault::Unreadable);
   EXPECT_EQ(error, "is larger than 64 MiB, the limit for an asset file");
 
   // Ten minutes and a second, at a low rate to keep the file small.
-  const fs::path talk = dir / "long.flac";
-  WriteSound(talk, kFlac, SoundFile::kMaxSeconds + 1, 8000);
-  EXPECT_FALSE(SoundFile::ReadLength(talk, SoundCheck::Ends, seconds, error, fault));
-  EXPECT_EQ(fault, SoundFault::TooLong);
-  EXPECT_EQ(error, "lasts 601.000 s, more than the 600 s a clip may last");
+  for (const auto& [name, format] : {std::pair{"long.flac", kFlac}, std::pair{"long.wav", kWav}}) {
+    if (IsStb() && format == kFlac) continue;
+    const fs::path talk = dir / name;
+    WriteSound(talk, format, SoundFile::kMaxSeconds + 1, 8000);
+    EXPECT_FALSE(decoder().ReadSoundLength(talk, SoundCheck::Ends, seconds, error, fault)) << name;
+    EXPECT_EQ(fault, SoundFault::TooLong) << name;
+    EXPECT_EQ(error, "lasts 601.000 s, more than the 600 s a clip may last") << name;
+  }
 
-  EXPECT_FALSE(SoundFile::ReadLength(dir, SoundCheck::Ends, seconds, error, fault));
+  EXPECT_FALSE(decoder().ReadSoundLength(dir, SoundCheck::Ends, seconds, error, fault));
   EXPECT_EQ(fault, SoundFault::Unreadable);
   EXPECT_EQ(error, "is a folder, not a file");
 }
 
 // As the designer reads it: the asset, the file and what is wrong, at the file's name.
-TEST_F(SoundFileTest, TheSceneLoaderNamesTheAssetTheFileAndBothLengths) {
+TEST_P(SoundFileTest, TheSceneLoaderNamesTheAssetTheFileAndBothLengths) {
   WriteSound(dir / "cut.wav", kWav, 5.0);
   CutTo(dir / "cut.wav", 1.0 / 3.0);
   WriteSound(dir / "long.flac", kFlac, SoundFile::kMaxSeconds + 1, 8000);
+  WriteSound(dir / "long.ogg", kOgg, SoundFile::kMaxSeconds + 1, 8000);
   struct Case {
     const char* file;
     std::string message;
@@ -152,11 +176,15 @@ TEST_F(SoundFileTest, TheSceneLoaderNamesTheAssetTheFileAndBothLengths) {
                       "\" as WAV, FLAC or Ogg Vorbis sound: its header says 5.000 s, but 1.666 s of sound decode (the "
                       "file is cut short)"},
       {"long.flac",
-       "the sound file \"" + (dir / "long.flac").string() + "\" lasts 601.000 s, more than the 600 s a clip may last"},
+       IsStb() ? "cannot decode \"" + (dir / "long.flac").string() + "\" as WAV, FLAC or Ogg Vorbis sound: " + kNoFlac
+               : "the sound file \"" + (dir / "long.flac").string() +
+                     "\" lasts 601.000 s, more than the 600 s a clip may last"},
+      {"long.ogg",
+       "the sound file \"" + (dir / "long.ogg").string() + "\" lasts 601.000 s, more than the 600 s a clip may last"},
   };
   for (const Case& c : cases) {
     for (SoundCheck check : {SoundCheck::Ends, SoundCheck::Whole}) {
-      SceneLoader loader(ComponentRegistry::Global());
+      SceneLoader loader(ComponentRegistry::Global(), decoder());
       loader.SetSoundCheck(check);
       Scene scene;
       try {
@@ -170,6 +198,9 @@ TEST_F(SoundFileTest, TheSceneLoaderNamesTheAssetTheFileAndBothLengths) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Decoders, SoundFileTest, ::testing::Values(&AssetDecoder::Native(), &AssetDecoder::Stb()),
+                         [](const auto& info) { return info.param == &AssetDecoder::Stb() ? "Stb" : "Native"; });
 
 }  // namespace
 }  // namespace rada

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <pugixml.hpp>
 #include <sstream>
 
 #include "host/device/Geo.h"
@@ -45,17 +44,9 @@ class LineCounter {
   throw json::InputError(file + ":" + std::to_string(line) + ": " + message);
 }
 
-// The element's name without a namespace prefix ("gpx:trkpt" -> "trkpt").
-std::string_view LocalName(const pugi::xml_node& n) {
-  std::string_view name = n.name();
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-bool ReadDegrees(const pugi::xml_node& pt, const char* name, double limit, double& out) {
-  const pugi::xml_attribute a = pt.attribute(name);
-  if (!a) return false;
-  std::string_view text = a.value();
+bool ReadDegrees(const std::optional<std::string>& value, double limit, double& out) {
+  if (!value) return false;
+  std::string_view text = *value;
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -183,43 +174,40 @@ std::vector<double> GpxTrack::WalkingOffsets(double speed) const {
   return out;
 }
 
-GpxTrack ParseGpx(std::string_view text, const std::string& file) {
-  pugi::xml_document doc;
+GpxTrack ParseGpx(std::string_view text, const std::string& file, const GpxReader& reader) {
+  const GpxXml xml = reader.Read(text);
   LineCounter lines(text);
-  const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
-  if (!parsed) Fail(file, lines.LineAt(parsed.offset), std::string("malformed XML: ") + parsed.description());
-  const pugi::xml_node root = doc.document_element();
-  if (LocalName(root) != "gpx") {
-    Fail(file, lines.LineAt(root.offset_debug()), "expected a <gpx> document, got <" + std::string(root.name()) + ">");
+  if (!xml.error.empty()) Fail(file, lines.LineAt(xml.errorOffset), "malformed XML: " + xml.error);
+  const size_t colon = xml.root.find(':');
+  if ((colon == std::string::npos ? std::string_view(xml.root) : std::string_view(xml.root).substr(colon + 1)) !=
+      "gpx") {
+    Fail(file, lines.LineAt(xml.rootOffset), "expected a <gpx> document, got <" + xml.root + ">");
   }
   GpxTrack track;
   track.file = file;
-  int segment = 0;
-  for (const pugi::xml_node trk : root.children()) {
-    if (LocalName(trk) != "trk") continue;
-    for (const pugi::xml_node seg : trk.children()) {
-      if (LocalName(seg) != "trkseg") continue;
-      ++segment;
-      for (const pugi::xml_node pt : seg.children()) {
-        if (LocalName(pt) != "trkpt") continue;
-        GpxPoint p;
-        p.segment = segment;
-        p.line = lines.LineAt(pt.offset_debug());
-        if (!ReadDegrees(pt, "lat", 90, p.latitude)) {
-          Fail(file, p.line, "a track point needs lat, a number of degrees from -90 to 90");
-        }
-        if (!ReadDegrees(pt, "lon", 180, p.longitude)) {
-          Fail(file, p.line, "a track point needs lon, a number of degrees from -180 to 180");
-        }
-        for (const pugi::xml_node child : pt.children()) {
-          if (LocalName(child) == "time") p.time = ParseGpxTime(child.child_value());
-        }
-        track.points.push_back(p);
-      }
+  for (const GpxXml::Point& pt : xml.points) {
+    GpxPoint p;
+    p.segment = pt.segment;
+    p.line = lines.LineAt(pt.offset);
+    if (!ReadDegrees(pt.lat, 90, p.latitude)) {
+      Fail(file, p.line, "a track point needs lat, a number of degrees from -90 to 90");
     }
+    if (!ReadDegrees(pt.lon, 180, p.longitude)) {
+      Fail(file, p.line, "a track point needs lon, a number of degrees from -180 to 180");
+    }
+    if (pt.time) p.time = ParseGpxTime(*pt.time);
+    track.points.push_back(p);
   }
-  if (track.points.empty()) Fail(file, lines.LineAt(root.offset_debug()), "the GPX file has no track points");
+  if (track.points.empty()) Fail(file, lines.LineAt(xml.rootOffset), "the GPX file has no track points");
   return track;
+}
+
+const GpxReader& GpxReader::Default() {
+#ifdef RADA_GPX_READER_RAPIDXML
+  return Rapidxml();
+#else
+  return Pugixml();
+#endif
 }
 
 GpxTrack GpxTrack::Segment(int n) const {

@@ -2,6 +2,7 @@
 // GPX 1.0 / 1.1 tracks for the scenario's `gpx` step: the track points of every track segment,
 // in file order, with their timestamps when the file has them.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,10 +47,41 @@ struct GpxTrack {
   GpxTrack MovedTo(double latitude, double longitude) const;
 };
 
+// What a GPX document says as XML, before its numbers are read: the document element and every
+// track point of every track segment, in file order. Offsets are bytes into the text.
+struct GpxXml {
+  std::string error;  // the XML parser's words when the text is not well-formed XML, else empty
+  ptrdiff_t errorOffset = 0;
+  std::string root;  // the document element's name, prefix included ("gpx:gpx"); empty: none
+  ptrdiff_t rootOffset = 0;
+  struct Point {
+    ptrdiff_t offset = 0;
+    int segment = 0;  // counted from 1 in file order, empty segments included
+    std::optional<std::string> lat;
+    std::optional<std::string> lon;
+    std::optional<std::string> time;  // the text of its last <time> child
+  };
+  std::vector<Point> points;
+};
+
+// The XML parser under ParseGpx: pugixml in the native build, the header-only rapidxml in the
+// WebAssembly build. Both give the same points and the same lines in messages.
+class GpxReader {
+ public:
+  virtual ~GpxReader() = default;
+  virtual GpxXml Read(std::string_view text) const = 0;
+
+  // The host holds the one it was built with (RADA_GPX_READER); the tests hold both.
+  static const GpxReader& Pugixml();
+  static const GpxReader& Rapidxml();
+  // The one this build reads with (RADA_GPX_READER: pugixml or rapidxml).
+  static const GpxReader& Default();
+};
+
 // Reads a GPX document. A document that is not well-formed XML, that is not GPX, whose track
 // point lacks a valid lat or lon, or that has no track point at all, throws json::InputError
 // "FILE:LINE: message".
-GpxTrack ParseGpx(std::string_view text, const std::string& file);
+GpxTrack ParseGpx(std::string_view text, const std::string& file, const GpxReader& reader = GpxReader::Default());
 
 // The GPX file itself could not be read (missing, not a regular file, over its size limit):
 // "PATH: reason".

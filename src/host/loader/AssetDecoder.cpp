@@ -1,23 +1,10 @@
 #include "host/loader/AssetDecoder.h"
 
+#include <cstring>
+
 #include "host/loader/ImageDecoder.h"
 
 namespace rada {
-
-namespace {
-
-class NativeAssetDecoder final : public AssetDecoder {
- public:
-  bool DecodePicture(std::span<const uint8_t> bytes, Sprite& out, std::string& error) const override {
-    return ImageDecoder::Decode(bytes, out, error);
-  }
-  bool ReadSoundLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
-                       SoundFault& fault) const override {
-    return SoundFile::ReadLength(path, check, seconds, error, fault);
-  }
-};
-
-}  // namespace
 
 std::string PictureSizeError(const char* format, uint64_t width, uint64_t height) {
   const std::string size = std::string("a ") + format + " of " + std::to_string(width) + "x" + std::to_string(height);
@@ -30,9 +17,22 @@ std::string PictureSizeError(const char* format, uint64_t width, uint64_t height
   return "";
 }
 
-const AssetDecoder& AssetDecoder::Native() {
-  static const NativeAssetDecoder decoder;
-  return decoder;
+const AssetDecoder& AssetDecoder::Default() {
+#ifdef RADA_ASSET_DECODER_STB
+  return Stb();
+#else
+  return Native();
+#endif
+}
+
+// Telling the formats apart needs no decoder, so both builds share it.
+bool ImageDecoder::IsPng(std::span<const uint8_t> bytes) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
+}
+
+bool ImageDecoder::IsJpeg(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
 }  // namespace rada

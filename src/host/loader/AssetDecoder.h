@@ -1,7 +1,7 @@
 #pragma once
 // The decoders behind the scene loader: pictures into RGBA8 pixels, sound files into their
-// length. The native build puts libpng, libjpeg-turbo and libsndfile behind it; a build on other
-// libraries implements the same two calls. The limits below hold whichever does the work.
+// length. The native build puts libpng, libjpeg-turbo and libsndfile behind it; the WebAssembly
+// build the header-only stb_image and stb_vorbis. The limits below hold whichever does the work.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,8 +38,13 @@ class AssetDecoder {
   virtual bool ReadSoundLength(const std::filesystem::path& path, SoundCheck check, float& seconds, std::string& error,
                                SoundFault& fault) const = 0;
 
+  // A library holds the one it was built with (RADA_ASSET_DECODER); the tests hold both.
   // libpng, libjpeg-turbo and libsndfile.
   static const AssetDecoder& Native();
+  // stb_image and stb_vorbis, WAV lengths from the header; FLAC is refused (StbDecoder.h).
+  static const AssetDecoder& Stb();
+  // The one this build decodes with (RADA_ASSET_DECODER: native or stb).
+  static const AssetDecoder& Default();
 };
 
 }  // namespace rada

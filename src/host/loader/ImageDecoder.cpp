@@ -182,15 +182,6 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, Sprite& out, std::string& error)
 
 }  // namespace
 
-bool ImageDecoder::IsPng(std::span<const uint8_t> bytes) {
-  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
-}
-
-bool ImageDecoder::IsJpeg(std::span<const uint8_t> bytes) {
-  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-}
-
 bool ImageDecoder::Decode(std::span<const uint8_t> bytes, Sprite& out, std::string& error) {
   if (IsPng(bytes)) return DecodePng(bytes, out, error);
   if (IsJpeg(bytes)) return DecodeJpeg(bytes, out, error);

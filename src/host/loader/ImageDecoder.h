@@ -23,6 +23,7 @@ class ImageDecoder {
   // CMYK and YCCK JPEGs are converted to RGB as Adobe writes them (inverted ink values).
   static bool Decode(std::span<const uint8_t> bytes, Sprite& out, std::string& error);
 
+  // By the first bytes alone; both builds have these (AssetDecoder.cpp).
   static bool IsPng(std::span<const uint8_t> bytes);
   static bool IsJpeg(std::span<const uint8_t> bytes);
 };

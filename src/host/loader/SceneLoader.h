@@ -48,7 +48,7 @@ class SceneErrors : public json::InputError {
 class SceneLoader {
  public:
   // Pictures and sounds are read through `decoder` (which outlives the loader).
-  explicit SceneLoader(const ComponentRegistry& registry, const AssetDecoder& decoder = AssetDecoder::Native());
+  explicit SceneLoader(const ComponentRegistry& registry, const AssetDecoder& decoder = AssetDecoder::Default());
 
   // Loads DIR/scene.json (when `path` is a folder) or the file itself, with its includes, into
   // a scene that is still loading. Relative file names in it are read from its own folder.

@@ -16,6 +16,7 @@
 #include "activities/DialogueController.h"
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/ImageDecoder.h"
 #include "host/report/Thumbnail.h"
 #include "host/scenario/EndScreenReport.h"
@@ -328,7 +329,7 @@ void RunRecorder::LoadPhoto(Picture& photo) const {
     photo.note = "not embedded: not a PNG file";
     return;
   }
-  if (!ImageDecoder::Decode(bytes, picture, error)) {
+  if (!AssetDecoder::Default().DecodePicture(bytes, picture, error)) {
     photo.note = "not embedded: " + error;
     return;
   }

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "host/loader/AssetDecoder.h"
 #include "host/loader/FieldReader.h"
-#include "host/loader/ImageDecoder.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -53,7 +53,7 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
     if (auto bytes = std::dynamic_pointer_cast<TextAsset>(loader_.FindAsset("text", name))) {
       auto decoded = std::make_shared<Sprite>();
       std::string error;
-      if (ImageDecoder::Decode(bytes->bytes, *decoded, error)) sprite = decoded;
+      if (AssetDecoder::Default().DecodePicture(bytes->bytes, *decoded, error)) sprite = decoded;
     }
     pictureImages_[name] = sprite;
     return sprite;
