@@ -5,7 +5,7 @@
 # Each library's folder is linked into one folder of the build instead.
 set(rada_web_include ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${rada_web_include})
-foreach(dir fmt nlohmann glm fast_float stb)
+foreach(dir fmt nlohmann glm fast_float stb rapidxml)
   if(NOT EXISTS /usr/include/${dir})
     message(FATAL_ERROR "The WebAssembly build needs /usr/include/${dir}: run scripts/install-deps")
   endif()

@@ -9,6 +9,7 @@
 #include "host/device/Geo.h"
 #include "host/loader/InputFile.h"
 #include "host/loader/Json.h"
+#include "platform/Compat.h"
 #include "platform/device/LocationService.h"
 #include "platform/scene/Math.h"
 
@@ -50,7 +51,7 @@ bool ReadDegrees(const std::optional<std::string>& value, double limit, double& 
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out) && std::abs(out) <= limit;
 }
 
