@@ -1,6 +1,7 @@
 #include "host/device/SimCapture.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "render/PngEncoder.h"
 #include "render/Renderer.h"
@@ -55,6 +56,26 @@ bool SimCapture::EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, 
   CaptureTools& t = *tools_;
   if (!t.encoder) t.encoder = std::make_unique<PngEncoder>(std::max(1, t.encoderThreads));
   return t.encoder->Encode(image.pixels.data(), image.width, image.height, out, error);
+}
+
+bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, std::vector<uint8_t>& out,
+                                   std::string& error) {
+  const Renderer* renderer = tools_->renderer.get();
+  if (throwaway_ || renderer == nullptr) return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
+  const Renderer::FrameRows rows = renderer->LastFrameRows();
+  const bool wholeFrame = rect.x == 0 && rect.y == 0 && rect.width == rows.width && rect.height == rows.height;
+  if (rows.data != nullptr && wholeFrame && std::endian::native == std::endian::little &&
+      rows.stride == rows.width * 4) {
+    CaptureTools& t = *tools_;
+    if (!t.encoder) t.encoder = std::make_unique<PngEncoder>(std::max(1, t.encoderThreads));
+    std::string ignored;
+    // A frame with see-through pixels is refused here and converted to straight RGBA below.
+    if (t.encoder->Encode(rows.data, rows.width, rows.height, out, ignored, PngEncoder::PixelOrder::kBgraOpaque)) {
+      ++reads_;
+      return true;
+    }
+  }
+  return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
 }
 
 void SimCapture::Render(const Scene& scene, const CameraView& view) {
