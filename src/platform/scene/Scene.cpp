@@ -210,13 +210,15 @@ void Scene::Tick(float dt) {
     if (DueToStart(*c)) RunStart(*c);
   }
 
-  // 3. Per-frame steps, with the flags read at the moment of each call.
+  // 3. Per-frame steps, with the flags read at the moment of each call. Components without a
+  // step of their own have nothing to run, and most objects have none.
   for (size_t i = 0; i < n; ++i) {
     GameObject* o = objects_[i].get();
+    if (o->updatingComponents_ == 0) continue;
     for (size_t j = 0; j < o->components_.size(); ++j) {
       if (!o->activeInHierarchy_) break;
       Component& c = *o->components_[j];
-      if (!c.started_ || !c.enabled_) continue;
+      if (!c.updates_ || !c.started_ || !c.enabled_) continue;
       try {
         c.Update();
       } catch (...) {
@@ -381,6 +383,8 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
       std::shared_ptr<Component> copy = c->Clone();
       copy->owner_ = dst;
       copy->indexOnObject_ = static_cast<uint32_t>(dst->components_.size());
+      copy->updates_ = c->updates_;
+      if (copy->updates_) ++dst->updatingComponents_;
       map[c.get()] = copy.get();
       made.push_back(copy.get());
       dst->components_.push_back(std::move(copy));
