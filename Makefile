@@ -1,9 +1,14 @@
-# make play  - install what is missing, build, play the demo tour
-# make test  - the same, then every test
+# make play  - install what is missing, build the rada program, play the demo tour
+# make test  - the same, then build and run every test
+# make web   - the core in WebAssembly (build-web/), its tests under node
+# make clang - everything once more with clang, as shared libraries (a build only)
 BUILD ?= build
-JOBS ?= $(shell nproc)
+# One job a core, as far as the free memory allows (scripts/build-jobs).
+JOBS ?= $(shell bash scripts/build-jobs)
+# emscripten's optimizer needs Debian's node modules (acorn).
+export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps configure build play test sanitize release fuzz bench format clean
+.PHONY: deps configure build play test sanitize release fuzz bench web clang format clean
 
 deps:
 	@bash scripts/install-deps
@@ -14,9 +19,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Without --data-dir the demo plays on a fresh data folder of its own (printed at the start), so a
-# save left by an earlier, interrupted run cannot resume in the middle of the route.
-play: build
+# Only the program, not every test and benchmark. Without --data-dir the demo plays on a fresh
+# data folder of its own (printed at the start), so a save left by an earlier, interrupted run
+# cannot resume in the middle of the route.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target rada
 	@$(BUILD)/rada play
 
 test: build
@@ -46,8 +53,24 @@ fuzz: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
 
+# The core (platform and game) compiled to WebAssembly with Debian's emscripten, and its tests
+# run under node. The first build on a machine also builds emscripten's system libraries into
+# its cache, once (several minutes).
+web: deps
+	@emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DRADA_WERROR=ON >/dev/null
+	@cmake --build build-web -j $(JOBS)
+	@cd build-web && ctest --output-on-failure
+
+# Every target once more with clang, as shared libraries: code that only one compiler accepts,
+# and links that only static libraries hide, fail here. Unoptimised, without debug information,
+# to be quick.
+clang: deps
+	@cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DBUILD_SHARED_LIBS=ON -DRADA_WERROR=ON >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-release build-fuzz
+	rm -rf $(BUILD) build-asan build-release build-fuzz build-web build-clang

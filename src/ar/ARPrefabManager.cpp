@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 
+#include "platform/Compat.h"
 #include "platform/ar/ARService.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
@@ -143,7 +143,7 @@ void ARPrefabManager::PoseInstance(const ARObject& record, const ARAnchor& ancho
 }
 
 ARPrefabManager::RecordKey ARPrefabManager::KeyOf(const ARObject& record) {
-  auto bits = [](float f) { return std::bit_cast<uint32_t>(f == 0.0f ? 0.0f : f); };
+  auto bits = [](float f) { return BitCast<uint32_t>(f == 0.0f ? 0.0f : f); };
   const Vec3 p = record.positionOffset;
   const Vec3 r = record.rotationOffset;
   return {record.prefab.get(), {bits(p.x), bits(p.y), bits(p.z), bits(r.x), bits(r.y), bits(r.z)}};

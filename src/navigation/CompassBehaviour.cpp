@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "platform/Compat.h"
 #include "platform/device/CompassService.h"
 #include "platform/device/Culture.h"
 #include "platform/device/LocationService.h"
@@ -43,7 +43,7 @@ std::string InvariantFloatText(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   std::array<char, 32> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  auto [end, ec] = ToChars(buf.data(), buf.data() + buf.size(), v);
   return ec == std::errc() ? std::string(buf.data(), end) : std::string("?");
 }
 
@@ -66,8 +66,7 @@ bool IsUsableFix(Vec2 fix) {
 }
 
 bool SameBits(Vec2 a, Vec2 b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+  return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) && BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y);
 }
 
 }  // namespace

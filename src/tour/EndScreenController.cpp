@@ -1,10 +1,10 @@
 #include "tour/EndScreenController.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "platform/Compat.h"
 #include "platform/media/Animation.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
@@ -22,7 +22,7 @@ namespace {
 // the same float ("12.5", "90", "100000").
 std::string SecondsText(float seconds) {
   char buf[64];  // the largest float has 39 digits, the smallest 45 decimals after "0."
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, seconds, NumberLayout::Fixed);
   return std::string(buf, ec == std::errc() ? end : buf);
 }
 

@@ -66,6 +66,16 @@ TEST(CultureTest, ParseStatusAndValue) {
       {"en-US", ".", ParseStatus::NotANumber, 0},
       {"de-DE", "1.000,5", ParseStatus::Ok, 1000.5f},
       {"de-DE", "0.5", ParseStatus::NotANumber, 0},
+      // A quarter and a grouped number as each culture writes them, and as the others do not.
+      {"et-EE", "0,25", ParseStatus::Ok, 0.25f},
+      {"de-DE", "0,25", ParseStatus::Ok, 0.25f},
+      {"en-US", "0,25", ParseStatus::NotANumber, 0},
+      {"en-US", "0.25", ParseStatus::Ok, 0.25f},
+      {"et-EE", "1 234,5", ParseStatus::Ok, 1234.5f},
+      {"de-DE", "1 234,5", ParseStatus::NotANumber, 0},
+      {"en-US", "1 234,5", ParseStatus::NotANumber, 0},
+      {"de-DE", "1.234,5", ParseStatus::Ok, 1234.5f},
+      {"en-US", "1,234.5", ParseStatus::Ok, 1234.5f},
       // ASCII digits only: Arabic-Indic and full-width digits are not read.
       {"en-US", "\xD9\xA1\xD9\xA2", ParseStatus::NotANumber, 0},
       {"et-EE", "\xEF\xBC\x91\xEF\xBC\x92", ParseStatus::NotANumber, 0},
@@ -96,11 +106,37 @@ TEST(CultureTest, FormattedNumbersReadBackExactly) {
 }
 
 TEST(CultureTest, FormatsInTheCulture) {
-  EXPECT_EQ(SimCulture("et-EE").FormatFloat(0.5f), "0,5");
-  EXPECT_EQ(SimCulture("en-US").FormatFloat(58.68f), "58.68");
-  const LocalDateTime t{2026, 12, 23, 14, 5, 9};
-  EXPECT_EQ(SimCulture("et-EE").FormatDateTime(t), "23.12.2026 14:05:09");
-  EXPECT_EQ(SimCulture("en-US").FormatDateTime(t), "12/23/2026 2:05:09 PM");
+  struct Case {
+    const char* culture;
+    float value;
+    const char* text;
+  };
+  const Case numbers[] = {
+      {"et-EE", 0.5f, "0,5"},
+      {"en-US", 58.68f, "58.68"},
+      {"de-DE", 0.25f, "0,25"},
+      {"et-EE", 1234.5f, "1234,5"},
+      {"en-US", -2.5e-7f, "-2.5e-07"},
+      {"de-DE", 1e20f, "1e+20"},
+      {"et-EE", 16777216.0f, "16777216"},
+  };
+  for (const Case& c : numbers) EXPECT_EQ(SimCulture(c.culture).FormatFloat(c.value), c.text) << c.culture;
+
+  // The general date pattern with long time: what names the photos.
+  struct DateCase {
+    const char* culture;
+    LocalDateTime t;
+    const char* text;
+  };
+  const DateCase dates[] = {
+      {"et-EE", {2026, 12, 23, 14, 5, 9}, "23.12.2026 14:05:09"},
+      {"en-US", {2026, 12, 23, 14, 5, 9}, "12/23/2026 2:05:09 PM"},
+      {"de-DE", {2026, 12, 23, 14, 5, 9}, "23.12.2026 14:05:09"},
+      {"et-EE", {2027, 1, 2, 0, 0, 59}, "02.01.2027 00:00:59"},
+      {"en-US", {2027, 1, 2, 0, 0, 59}, "1/2/2027 12:00:59 AM"},
+      {"de-DE", {2027, 1, 2, 0, 0, 59}, "02.01.2027 00:00:59"},
+  };
+  for (const DateCase& c : dates) EXPECT_EQ(SimCulture(c.culture).FormatDateTime(c.t), c.text) << c.culture;
 }
 
 TEST(CultureTest, DateTextFollowsEachTimeAndALaterChangeOfLocale) {

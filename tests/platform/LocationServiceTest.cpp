@@ -75,9 +75,8 @@ TEST(SimLocationService, NoiseIsSeededAndDrifts) {
   const std::vector<double> a = offsets(7);
   EXPECT_EQ(a, offsets(7));
   EXPECT_NE(a, offsets(8));
-  double sum = 0, sumSq = 0, step = 0;
+  double sumSq = 0, step = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    sum += a[i];
     sumSq += a[i] * a[i];
     if (i > 0) step += std::abs(a[i] - a[i - 1]);
   }

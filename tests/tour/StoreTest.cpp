@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -11,6 +10,7 @@
 #include <random>
 
 #include "TourScene.h"
+#include "platform/Compat.h"
 
 namespace rada {
 namespace {
@@ -21,7 +21,7 @@ using tourtest::WriteFile;
 
 std::string SaveText(int32_t index, float total = 0, const std::string& haste = "false") {
   char totalText[32];
-  auto [end, ec] = std::to_chars(totalText, totalText + sizeof totalText, total);
+  auto [end, ec] = ToChars(totalText, totalText + sizeof totalText, total);
   return std::string("{\"totalElapsedTime\":") + std::string(totalText, end) +
          ",\"timeSpentNavigatingSlow\":0,\"timeSpentNavigationFast\":0,\"timeSpentAtLocations\":0,"
          "\"timeSpentInGame\":0,\"currentlyDoing\":0,\"inAHaste\":" +

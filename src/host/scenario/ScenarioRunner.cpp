@@ -27,7 +27,6 @@ DeviceOptions MakeDeviceOptions(const RunOptions& o) {
 
 ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& registry)
     : options_(std::move(options)),
-      registry_(registry),
       frameTime_(1.0f / static_cast<float>(options_.fps > 0 ? options_.fps : 30)),
       device_(MakeDeviceOptions(options_)),
       ownLoader_(registry),

@@ -108,7 +108,6 @@ class ScenarioRunner final : public Session {
   void CheckLogWritten();
 
   RunOptions options_;
-  const ComponentRegistry& registry_;
   float frameTime_;
   Device device_;
   SceneLoader ownLoader_;

@@ -1,62 +1,60 @@
 #include "platform/device/Culture.h"
 
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/dcfmtsym.h>
-#include <unicode/decimfmt.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
 
+#include "platform/Compat.h"
+#include "platform/device/CultureData.h"
+
 namespace rada {
 namespace {
-
-icu::Locale LocaleOf(const std::string& name) {
-  // ICU takes "et_EE"; the device names cultures "et-EE".
-  std::string id = name;
-  for (char& c : id) {
-    if (c == '-') c = '_';
-  }
-  return icu::Locale(id.c_str());
-}
-
-std::string ToUtf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
-
-// Blanks of other widths (no-break, narrow no-break) become plain blanks, so the text reads as
-// the device shows it and callers can split on ' '.
-icu::UnicodeString PlainBlanks(icu::UnicodeString s) {
-  s.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x00A0)), icu::UnicodeString(" "));
-  s.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x202F)), icu::UnicodeString(" "));
-  return s;
-}
 
 constexpr char32_t kNoBreakSpace = 0x00A0;
 constexpr char32_t kNarrowNoBreakSpace = 0x202F;
 constexpr char32_t kMinusSign = 0x2212;
-constexpr char32_t kRightSingleQuote = 0x2019;
 
-// One code point of UTF-8 text at `i`, moving `i` past it; a broken sequence reads as U+FFFD.
+// One code point of UTF-8 text at `i`, moving `i` past it; a broken sequence reads as U+FFFD and
+// `i` moves past its longest well-formed start (at least one byte).
 char32_t NextCodePoint(std::string_view text, size_t& i) {
-  UChar32 c = 0;
-  int32_t at = static_cast<int32_t>(i);
-  U8_NEXT_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), at, static_cast<int32_t>(text.size()), c);
-  i = static_cast<size_t>(at);
-  return static_cast<char32_t>(c);
+  const auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
+  const uint8_t lead = byte(i++);
+  if (lead < 0x80) return lead;
+  int length = 0;
+  char32_t c = 0;
+  uint8_t low = 0x80;  // the range of the second byte, narrower after some leads
+  uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0xFFFD;
+  }
+  for (int k = 1; k < length; ++k) {
+    if (i >= text.size()) return 0xFFFD;
+    const uint8_t next = byte(i);
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0xFFFD;
+    c = (c << 6) | (next & 0x3F);
+    ++i;
+  }
+  return c;
+}
+
+// The Unicode White_Space property.
+bool IsWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -83,13 +81,16 @@ class AsciiNumber {
   std::string large_;
 };
 
-}  // namespace
+// Blanks of other widths (no-break, narrow no-break) become plain blanks, so the text reads as
+// the device shows it and callers can split on ' '.
+std::string PlainBlanks(std::string s) {
+  for (const std::string_view wide : {"\u00A0", "\u202F"}) {
+    for (size_t at = s.find(wide); at != std::string::npos; at = s.find(wide, at + 1)) s.replace(at, wide.size(), " ");
+  }
+  return s;
+}
 
-struct SimCulture::DateFormats {
-  std::unique_ptr<icu::DateFormat> date;
-  std::unique_ptr<icu::DateFormat> time;
-  std::unique_ptr<icu::Calendar> calendar;
-};
+}  // namespace
 
 SimCulture::SimCulture(std::string localeName) : locale_(std::move(localeName)) { ReadSymbols(); }
 SimCulture::~SimCulture() = default;
@@ -103,23 +104,13 @@ void SimCulture::SetLocale(std::string localeName) {
 }
 
 void SimCulture::ReadSymbols() {
+  const culture::NumberSymbols read = culture::ReadNumberSymbols(locale_);
   symbols_ = NumberSymbols{};
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(LocaleOf(locale_), status));
-  auto* decimal = dynamic_cast<icu::DecimalFormat*>(format.get());
-  if (U_FAILURE(status) || decimal == nullptr) return;
-  const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
-  symbols_.decimal = ToUtf8(symbols->getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
-  if (decimal->isGroupingUsed() && decimal->getGroupingSize() > 0) {
-    const icu::UnicodeString group = symbols->getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
-    symbols_.group = ToUtf8(group);
-    symbols_.blankGroup = group == icu::UnicodeString(static_cast<UChar32>(kNoBreakSpace)) ||
-                          group == icu::UnicodeString(static_cast<UChar32>(kNarrowNoBreakSpace)) ||
-                          group == icu::UnicodeString(" ");
-    symbols_.primaryGroup = decimal->getGroupingSize();
-    symbols_.secondaryGroup =
-        decimal->getSecondaryGroupingSize() > 0 ? decimal->getSecondaryGroupingSize() : symbols_.primaryGroup;
-  }
+  symbols_.decimal = read.decimal;
+  symbols_.group = read.group;
+  symbols_.blankGroup = read.group == "\u00A0" || read.group == "\u202F" || read.group == " ";
+  symbols_.primaryGroup = read.primaryGroup;
+  symbols_.secondaryGroup = read.secondaryGroup;
 }
 
 ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
@@ -127,16 +118,13 @@ ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
   const NumberSymbols& sym = symbols_;
   size_t begin = 0;
   size_t end = text.size();
-  // White space around the number, of any kind.
+  // White space around the number, of any kind: the body ends after its last other code point.
   for (size_t i = begin; i < end; begin = i) {
-    if (!u_isUWhiteSpace(static_cast<UChar32>(NextCodePoint(text, i)))) break;
+    if (!IsWhiteSpace(NextCodePoint(text, i))) break;
   }
-  while (end > begin) {
-    int32_t at = static_cast<int32_t>(end);
-    UChar32 c = 0;
-    U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(begin), at, c);
-    if (!u_isUWhiteSpace(c)) break;
-    end = static_cast<size_t>(at);
+  end = begin;
+  for (size_t i = begin; i < text.size();) {
+    if (!IsWhiteSpace(NextCodePoint(text, i))) end = i;
   }
   const std::string_view body = text.substr(begin, end - begin);
   size_t i = 0;
@@ -244,7 +232,7 @@ ParsedNumber SimCulture::ParseFloat(std::string_view text) const {
 
   // The whole number is rounded once, to the nearest float.
   float value = 0;
-  const auto [ptr, ec] = std::from_chars(ascii.begin(), ascii.end(), value, std::chars_format::general);
+  const auto [ptr, ec] = FromChars(ascii.begin(), ascii.end(), value);
   if (ptr != ascii.end()) return notANumber;
   ParsedNumber result;
   if (ec == std::errc::result_out_of_range) {
@@ -282,7 +270,7 @@ void SimCulture::AppendFloat(std::string& out, float value) const {
     return;
   }
   char buf[64];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  const auto [ptr, ec] = ToChars(buf, buf + sizeof buf, value);
   const std::string_view text(buf, ec == std::errc() ? static_cast<size_t>(ptr - buf) : 0);
   const size_t dot = text.find('.');
   if (dot == std::string_view::npos) {
@@ -294,48 +282,9 @@ void SimCulture::AppendFloat(std::string& out, float value) const {
   out += text.substr(dot + 1);
 }
 
-const SimCulture::DateFormats* SimCulture::Formats() const {
-  if (dateFormats_) return dateFormats_->calendar ? dateFormats_.get() : nullptr;
-  // Kept even when ICU cannot make them, so a culture without them does not ask again.
-  dateFormats_ = std::make_unique<DateFormats>();
-  const icu::Locale locale = LocaleOf(locale_);
-  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
-  std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
-  auto* sdate = dynamic_cast<icu::SimpleDateFormat*>(date.get());
-  auto* stime = dynamic_cast<icu::SimpleDateFormat*>(time.get());
-  if (sdate == nullptr || stime == nullptr) return nullptr;
-  // The general pattern writes the year in full.
-  icu::UnicodeString datePattern;
-  sdate->toPattern(datePattern);
-  datePattern.findAndReplace("yyyy", "y");
-  datePattern.findAndReplace("yy", "y");
-  sdate->applyPattern(datePattern);
-  // The fields are local already: format them in a zone without offset.
-  UErrorCode status = U_ZERO_ERROR;
-  auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
-  if (U_FAILURE(status)) return nullptr;
-  sdate->setTimeZone(*icu::TimeZone::getGMT());
-  stime->setTimeZone(*icu::TimeZone::getGMT());
-  dateFormats_->date = std::move(date);
-  dateFormats_->time = std::move(time);
-  dateFormats_->calendar = std::move(calendar);
-  return dateFormats_.get();
-}
-
 std::string SimCulture::FormatDateTime(const LocalDateTime& t) const {
-  const DateFormats* formats = Formats();
-  if (formats == nullptr) return "";
-  icu::Calendar& calendar = *formats->calendar;
-  UErrorCode status = U_ZERO_ERROR;
-  calendar.clear();
-  calendar.set(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
-  const UDate when = calendar.getTime(status);
-  if (U_FAILURE(status)) return "";
-  icu::UnicodeString out;
-  formats->date->format(when, out);
-  out.append(" ");
-  formats->time->format(when, out);
-  return ToUtf8(PlainBlanks(out));
+  if (!dateFormats_) dateFormats_ = std::make_unique<culture::DateTimeFormatter>(locale_);
+  return PlainBlanks(dateFormats_->Format(t));
 }
 
 }  // namespace rada

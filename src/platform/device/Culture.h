@@ -10,6 +10,10 @@
 
 namespace rada {
 
+namespace culture {
+class DateTimeFormatter;
+}
+
 enum class ParseStatus { Ok, NotANumber, OutOfRange };
 
 struct ParsedNumber {
@@ -49,7 +53,8 @@ class ICulture {
   virtual std::string FormatDateTime(const LocalDateTime& t) const = 0;
 };
 
-// The culture model over ICU; the host sets the locale of the simulated device.
+// The culture model over the platform's locale data (ICU on the desktop, Intl in the browser); the
+// host sets the locale of the simulated device.
 class SimCulture : public ICulture {
  public:
   explicit SimCulture(std::string localeName = "et-EE");
@@ -65,8 +70,8 @@ class SimCulture : public ICulture {
   std::string FormatDateTime(const LocalDateTime& t) const override;
 
  private:
-  // The culture's number format, read from ICU once per locale: numbers are read and written
-  // every frame (the compass texts, the offset tuning panel).
+  // The culture's number format, read once per locale: numbers are read and written every frame
+  // (the compass texts, the offset tuning panel).
   struct NumberSymbols {
     std::string decimal = ".";  // UTF-8
     std::string group;          // UTF-8; empty when the culture does not group
@@ -76,13 +81,11 @@ class SimCulture : public ICulture {
   };
   void ReadSymbols();
   // The locale's date and time formats, made by the first FormatDateTime and kept (making them
-  // loads ICU's locale data; each photo asks). Like ICU's formatters, not for two threads at once.
-  struct DateFormats;
-  const DateFormats* Formats() const;
+  // loads the locale's data; each photo asks). Not for two threads at once.
 
   std::string locale_;
   NumberSymbols symbols_;
-  mutable std::unique_ptr<DateFormats> dateFormats_;
+  mutable std::unique_ptr<culture::DateTimeFormatter> dateFormats_;
 };
 
 }  // namespace rada

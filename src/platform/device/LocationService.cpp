@@ -1,5 +1,6 @@
 #include "platform/device/LocationService.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rada {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Compat.h"
 #include "platform/device/Storage.h"
 
 namespace rada {
@@ -38,8 +39,9 @@ int WriteAll(int fd, std::string_view bytes) {
 // Moves the temporary file onto the name; without `replace` an existing file there stays.
 int Publish(int folderFd, const std::string& temp, const std::string& name, bool replace) {
   if (replace) return ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0 ? 0 : errno;
-  if (::renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const int renamed = RenameNoReplaceAt(folderFd, temp.c_str(), folderFd, name.c_str());
+  if (renamed == 0) return 0;
+  if (renamed != EINVAL && renamed != ENOSYS) return renamed;
   // A file system without the no-replace rename: a hard link fails just as well on a taken name.
   if (::linkat(folderFd, temp.c_str(), folderFd, name.c_str(), 0) != 0) return errno;
   ::unlinkat(folderFd, temp.c_str(), 0);

@@ -121,7 +121,7 @@ class Component : public Entity {
  private:
 
 #define RADA_COMPONENT_IMPL(Type)                                                                                    \
-  std::string_view Type::TypeName() const { return #Type; }                                                          \
+  std::string_view Type::TypeName() const { return kTypeName; }                                                      \
   std::shared_ptr<::rada::Component> Type::Clone() const { return std::make_shared<Type>(*this); }                   \
   /* A type derived from this one without its own declaration may have a step of its own. */                         \
   bool Type::HasUpdateStep() const {                                                                                 \

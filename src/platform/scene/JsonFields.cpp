@@ -1,9 +1,10 @@
 #include "platform/scene/JsonFields.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "platform/Compat.h"
 
 namespace rada {
 
@@ -19,7 +20,7 @@ std::string Quote(std::string_view s) {
 std::string FloatText(float v) {
   if (v == 0) return "0";  // also for -0, which would read back as the integer 0 anyway
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = ToChars(buf, buf + sizeof buf, v);
   return std::string(buf, end);
 }
 

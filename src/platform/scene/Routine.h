@@ -11,9 +11,10 @@
 // A routine ends when it returns, when its object is destroyed or deactivated, or when an
 // exception escapes it (logged as an error line).
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "platform/Compat.h"
 
 namespace rada {
 
@@ -26,13 +27,13 @@ class Routine {
     float seconds = 0;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

@@ -1,0 +1,100 @@
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/device/CultureData.h"
+
+// The culture's conventions from the JavaScript Intl API of the browser or of node. Each function
+// writes its answer as UTF-8 into the buffer it is given and returns the bytes written (0 when
+// Intl does not know the culture). The JavaScript is kept as written: clang-format would break it.
+// clang-format off
+
+// "decimal\ngroup\nprimary\nsecondary": the parts of a number with three groups and a fraction.
+EM_JS(int, rada_intl_number_symbols, (const char* locale, char* out, int size), {
+  let parts;
+  try {
+    parts = new Intl.NumberFormat(UTF8ToString(locale)).formatToParts(1234567890.5);
+  } catch (e) {
+    return 0;
+  }
+  let decimal = ".";
+  let group = "";
+  const integers = [];
+  for (const part of parts) {
+    if (part.type === "decimal") decimal = part.value;
+    if (part.type === "group") group = part.value;
+    if (part.type === "integer") integers.push(part.value.length);
+  }
+  const primary = integers.length > 1 ? integers[integers.length - 1] : 3;
+  const secondary = integers.length > 2 ? integers[integers.length - 2] : primary;
+  return stringToUTF8([decimal, group, primary, secondary].join("\n"), out, size);
+});
+
+// The short date with its year written in full, a blank, the medium time; in UTC, as the fields
+// are local already.
+EM_JS(int, rada_intl_date_time,
+      (const char* locale, int year, int month, int day, int hour, int minute, int second, char* out, int size), {
+  const when = new Date(Date.UTC(2000, month - 1, day, hour, minute, second));
+  when.setUTCFullYear(year);
+  let text;
+  try {
+    const name = UTF8ToString(locale);
+    const date = new Intl.DateTimeFormat(name, {dateStyle: "short", timeZone: "UTC"});
+    const time = new Intl.DateTimeFormat(name, {timeStyle: "medium", timeZone: "UTC"});
+    const fullYear = String(when.getUTCFullYear());
+    text = date.formatToParts(when).map(p => p.type === "year" ? fullYear : p.value).join("") + " " + time.format(when);
+  } catch (e) {
+    return 0;
+  }
+  return stringToUTF8(text, out, size);
+});
+
+// clang-format on
+
+namespace rada::culture {
+namespace {
+
+std::string Field(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string field(text.substr(0, end));
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  return field;
+}
+
+}  // namespace
+
+NumberSymbols ReadNumberSymbols(const std::string& locale) {
+  NumberSymbols out;
+  char buf[128];
+  const int n = rada_intl_number_symbols(locale.c_str(), buf, sizeof buf);
+  if (n <= 0) return out;
+  std::string_view text(buf, static_cast<size_t>(n));
+  out.decimal = Field(text);
+  out.group = Field(text);
+  const int primary = std::stoi(Field(text));
+  const int secondary = std::stoi(Field(text));
+  if (!out.group.empty() && primary > 0) {
+    out.primaryGroup = primary;
+    out.secondaryGroup = secondary > 0 ? secondary : primary;
+  }
+  return out;
+}
+
+// Intl keeps its own locale data; the formatter keeps only the culture's name.
+struct DateTimeFormatter::Formats {
+  std::string locale;
+};
+
+DateTimeFormatter::DateTimeFormatter(const std::string& locale)
+    : formats_(std::make_unique<Formats>(Formats{locale})) {}
+
+DateTimeFormatter::~DateTimeFormatter() = default;
+
+std::string DateTimeFormatter::Format(const LocalDateTime& t) const {
+  char buf[256];
+  const int n = rada_intl_date_time(formats_->locale.c_str(), t.year, t.month, t.day, t.hour, t.minute, t.second, buf,
+                                    sizeof buf);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+}  // namespace rada::culture
