@@ -12,6 +12,8 @@ namespace rada {
 RADA_COMPONENT_IMPL(SpawnPrefabOnPlane)
 
 void SpawnPrefabOnPlane::Start() {
+  // A frame knows a handful of planes: room for them before the frames that cast the rays.
+  _rays.planes.reserve(8);
   if (_hitboxComputed || !Camera) return;
   // Integer halves first, as the camera's pixel size is whole pixels: 1081 wide centres on 540.
   const int32_t halfWidth = Camera->pixelWidth / 2;

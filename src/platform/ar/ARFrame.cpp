@@ -13,8 +13,7 @@ std::vector<ARHitResult> ARFrame::HitTest(int viewportWidth, int viewportHeight,
 }
 
 void ARFrame::PreparePlaneRays(int viewportWidth, int viewportHeight, PlaneRays& rays) const {
-  rays.normals.clear();
-  rays.reach.clear();
+  rays.planes.clear();
   rays.viewport = viewportWidth > 0 && viewportHeight > 0;
   if (!rays.viewport) return;
   // The same steps as a single hit test's, so that the distances come out to the same bits.
@@ -24,8 +23,7 @@ void ARFrame::PreparePlaneRays(int viewportWidth, int viewportHeight, PlaneRays&
   rays.height = static_cast<float>(viewportHeight);
   for (const ARAnchor& plane : planes) {
     const Vec3 normal = glm::normalize(Vec3(plane.transform[1]));
-    rays.normals.push_back(normal);
-    rays.reach.push_back(glm::dot(plane.position() - cameraPosition, normal));
+    rays.planes.push_back({normal, glm::dot(plane.position() - cameraPosition, normal)});
   }
 }
 
@@ -39,10 +37,10 @@ int ARFrame::NearestPlaneHitWithin(const PlaneRays& rays, Vec2 screenPoint, floa
   // wins, the first plane of equals.
   int best = -1;
   float bestDistance = 0;
-  for (size_t i = 0; i < rays.normals.size(); ++i) {
-    const float facing = glm::dot(direction, rays.normals[i]);
+  for (size_t i = 0; i < rays.planes.size(); ++i) {
+    const float facing = glm::dot(direction, rays.planes[i].normal);
     if (std::fabs(facing) < 1e-6f) continue;
-    const float t = rays.reach[i] / facing;
+    const float t = rays.planes[i].reach / facing;
     if (!(t > 0) || !(t > nearest && t < farthest)) continue;
     if (best < 0 || t < bestDistance) {
       best = static_cast<int>(i);

@@ -38,8 +38,11 @@ class ARFrame {
     float aspect = 0;
     float width = 0;   // pixels
     float height = 0;  // pixels
-    std::vector<Vec3> normals;
-    std::vector<float> reach;  // metres, along the normal
+    struct Plane {
+      Vec3 normal;
+      float reach;  // metres, along the normal
+    };
+    std::vector<Plane> planes;
   };
   void PreparePlaneRays(int viewportWidth, int viewportHeight, PlaneRays& rays) const;
   // The first result a hit test of existing planes through `screenPoint` gives whose distance
