@@ -19,6 +19,15 @@ foreach(lib nlohmann_json::nlohmann_json fmt::fmt glm::glm)
 endforeach()
 set_property(TARGET fmt::fmt PROPERTY INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
 set(RADA_FAST_FLOAT_INCLUDE_DIR ${rada_web_include})
+if(RADA_BUILD_HOST)
+  if(NOT EXISTS /usr/include/CLI/CLI.hpp)
+    message(FATAL_ERROR "The WebAssembly host needs CLI11 in /usr/include/CLI: run scripts/install-deps")
+  endif()
+  file(CREATE_LINK /usr/include/CLI ${rada_web_include}/CLI SYMBOLIC)
+  add_library(CLI11::CLI11 INTERFACE IMPORTED)
+  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${rada_web_include}
+                                                INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${rada_web_include})
+endif()
 
 # Its libc++ has coroutines as the Coroutines TS only, which clang 14 marks as going away.
 add_compile_options(-fcoroutines-ts -Wno-deprecated-experimental-coroutine)

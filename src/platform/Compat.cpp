@@ -1,14 +1,32 @@
 #include "platform/Compat.h"
 
 #include <fast_float/fast_float.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// emscripten's isatty says yes for its own standard streams whatever they lead to; node knows.
+// clang-format off
+EM_JS(int, rada_is_terminal, (int fd), {
+  try {
+    return require("tty").isatty(fd) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
+#endif
 
 namespace rada {
 namespace {
@@ -185,12 +203,25 @@ std::from_chars_result FromChars(const char* first, const char* last, double& va
   return Read(first, last, value);
 }
 
+bool IsTerminal(int fd) {
+#ifdef __EMSCRIPTEN__
+  return rada_is_terminal(fd) != 0;
+#else
+  return ::isatty(fd) != 0;
+#endif
+}
+
 int RenameNoReplaceAt(int fromFd, const char* from, int toFd, const char* to) {
 #ifdef RENAME_NOREPLACE
   return ::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
 #else
-  (void)fromFd, (void)from, (void)toFd, (void)to;
-  return EINVAL;
+  // No such rename (emscripten's libc), and its file systems have no hard links either: a look
+  // first, then the rename. Not atomic against a second process; the data folder's lock keeps
+  // other runs out.
+  struct stat st {};
+  if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
 #endif
 }
 

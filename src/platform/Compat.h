@@ -51,9 +51,13 @@ std::to_chars_result ToChars(char* first, char* last, double value, NumberLayout
 std::from_chars_result FromChars(const char* first, const char* last, float& value);
 std::from_chars_result FromChars(const char* first, const char* last, double& value);
 
+// Whether the descriptor (0, 1 or 2 in the WebAssembly build) is a terminal, as isatty: under
+// node the real stream is asked, not the runtime's own.
+bool IsTerminal(int fd);
+
 // Renames `from` in the folder `fromFd` to `to` in `toFd` unless `to` exists (renameat2 with
-// RENAME_NOREPLACE): 0 or an errno value; EINVAL where the system has no such rename (the
-// WebAssembly build's libc), as on a file system without it.
+// RENAME_NOREPLACE): 0 or an errno value (EEXIST when `to` exists; EINVAL on a file system
+// without it). Where the libc has no such rename (WebAssembly) a look for `to` comes first.
 int RenameNoReplaceAt(int fromFd, const char* from, int toFd, const char* to);
 
 }  // namespace rada

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/device/Culture.h"
+#include "platform/device/CultureData.h"
 
 namespace rada {
 namespace {
@@ -145,6 +149,18 @@ TEST(CultureTest, DateTextFollowsEachTimeAndALaterChangeOfLocale) {
   EXPECT_EQ(culture.FormatDateTime({2027, 11, 12, 3, 4, 5}), "12.11.2027 03:04:05");
   culture.SetLocale("en-US");
   EXPECT_EQ(culture.FormatDateTime({2026, 12, 23, 14, 5, 9}), "12/23/2026 2:05:09 PM");
+}
+
+// `--culture` takes only a culture of this list, in both builds: the ones the tours are played
+// under must be on it, and a made-up one must not.
+TEST(CultureTest, KnownCulturesNameTheCommonOnes) {
+  const std::vector<std::string> known = culture::KnownCultures();
+  for (const char* name : {"et-EE", "en-US", "de-DE", "de", "et"}) {
+    EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
+  }
+  for (const char* name : {"xx-YY", "", "et_EE"}) {
+    EXPECT_EQ(std::find(known.begin(), known.end(), name), known.end()) << name;
+  }
 }
 
 }  // namespace

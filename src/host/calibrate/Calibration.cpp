@@ -61,11 +61,14 @@ uint64_t AvailableBytes() {
   return 0;
 }
 
-// The processors this process may run on (taskset and cgroups' cpusets narrow them).
+// The processors this process may run on (taskset and cgroups' cpusets narrow them); the
+// affinity mask is Linux only: emscripten's libc declares sched_getaffinity but has none.
 int UsableCores() {
+#if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

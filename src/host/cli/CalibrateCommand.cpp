@@ -16,6 +16,7 @@
 #include "host/cli/RunArguments.h"
 #include "host/loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/Compat.h"
 #include "platform/device/Storage.h"
 #include "platform/device/WholeFile.h"
 #include "tour/Registration.h"
@@ -74,7 +75,7 @@ int RunCalibrate(const CalibrateArgs& args) {
       o.pilot.noise = args.noise;
       o.pilot.wrongTries = args.wrong;
       if (!args.people.empty()) ReadPeopleModel(json::ParseFile(args.people), o.pilot.people);
-      const bool tty = isatty(STDERR_FILENO) != 0;
+      const bool tty = IsTerminal(STDERR_FILENO);
       // The progress bar: runs done of all, redrawn in place.
       auto progress = [tty](int done, int all) {
         if (!tty) return;

@@ -17,6 +17,7 @@
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
+#include "host/device/SimCapture.h"
 #include "host/loader/Json.h"
 #include "host/loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
@@ -25,6 +26,7 @@
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "platform/Compat.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "tour/Registration.h"
@@ -137,7 +139,7 @@ int Play(const PlayArguments& args) {
   RegisterAllComponents();
   RegisterAllSteps();
   RegisterAutopilotSteps(StepRegistry::Global());
-  const bool tty = isatty(STDOUT_FILENO) != 0;
+  const bool tty = IsTerminal(STDOUT_FILENO);
   // Someone reading the output through a pipe or a file sees each line as it is written.
   if (!tty) std::cout << std::unitbuf;
   Console console(tty);
@@ -145,6 +147,7 @@ int Play(const PlayArguments& args) {
   try {
     CheckOutputPath("--report", args.report);
     CheckOutputPath("--frames", args.frames);
+    if (!RADA_HAS_RENDERER && !args.frames.empty()) throw UsageError(std::string("--frames: ") + kNoRenderer);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
     PrintError(e.what());

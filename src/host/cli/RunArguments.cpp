@@ -1,7 +1,6 @@
 #include "host/cli/RunArguments.h"
 
 #include <stdlib.h>
-#include <unicode/locid.h>
 
 #include <cerrno>
 #include <charconv>
@@ -13,6 +12,20 @@
 #include "host/cli/Suggest.h"
 #include "host/device/TempFolder.h"
 #include "platform/device/Clock.h"
+#include "platform/Compat.h"
+#include "platform/device/CultureData.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The absolute path of the script node runs (rada.js); 0 when there is none (a browser).
+// clang-format off
+EM_JS(int, rada_program_path, (char* out, int size), {
+  if (typeof process === "undefined" || !process.argv || process.argv.length < 2) return 0;
+  return stringToUTF8(require("path").resolve(process.argv[1]), out, size);
+});
+// clang-format on
+#endif
 
 namespace rada {
 
@@ -68,7 +81,7 @@ CLI::Validator PositiveSeconds() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         double value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size()) return "\"" + text + "\" is not a number";
         if (!(value > 0) || !std::isfinite(value)) return "must be a positive number of seconds, got " + text;
         return "";
@@ -80,8 +93,15 @@ void CheckOutputPath(const std::string& option, const std::string& path) { NeedP
 
 fs::path DefaultSceneDir() {
   std::error_code ec;
+#ifdef __EMSCRIPTEN__
+  // Under node the process is node itself: the program is the script it runs.
+  char path[4096];
+  if (rada_program_path(path, sizeof path) <= 0) return {};
+  const fs::path exe = path;
+#else
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
+#endif
   const fs::path bin = exe.parent_path();
   for (const fs::path& data : {bin / RADA_DATA_FROM_BINDIR, bin / "share" / "rada"}) {
     const fs::path candidate = data / "scenes" / "village";
@@ -120,20 +140,7 @@ void AddRunOptions(CLI::App& command, RunArguments& args) {
       ->check(PositiveSeconds());
 }
 
-std::vector<std::string> KnownCultures() {
-  int32_t count = 0;
-  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
-  std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    std::string name = locales[i].getName();
-    for (char& c : name) {
-      if (c == '_') c = '-';
-    }
-    names.push_back(std::move(name));
-  }
-  return names;
-}
+std::vector<std::string> KnownCultures() { return culture::KnownCultures(); }
 
 ResolvedRun ResolveRun(const RunArguments& args) {
   ResolvedRun run;

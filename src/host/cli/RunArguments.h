@@ -53,7 +53,7 @@ CLI::Validator PositiveSeconds();
 // not exist: a mistyped path is said, not made. "-" (standard output) passes.
 void CheckOutputPath(const std::string& option, const std::string& path);
 
-// The cultures the device can take ("et-EE", "en-US", ...), in ICU's order.
+// The cultures the device can take ("et-EE", "en-US", ...), in the culture data's order.
 std::vector<std::string> KnownCultures();
 
 }  // namespace rada

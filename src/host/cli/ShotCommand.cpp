@@ -12,6 +12,7 @@
 #include "host/cli/Cli.h"
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
+#include "host/device/SimCapture.h"
 #include "host/loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
@@ -19,7 +20,9 @@
 #include "platform/device/Storage.h"
 #include "platform/device/WholeFile.h"
 #include "platform/scene/ComponentRegistry.h"
+#if RADA_HAS_RENDERER
 #include "render/Renderer.h"
+#endif
 #include "tour/Registration.h"
 
 namespace rada {
@@ -34,7 +37,11 @@ struct ShotArguments {
   std::string out;
 };
 
-int Shot(const ShotArguments& args) {
+int Shot([[maybe_unused]] const ShotArguments& args) {
+#if !RADA_HAS_RENDERER
+  PrintError(std::string("shot: ") + kNoRenderer);
+  return kExitBadInput;
+#else
   RegisterAllComponents();
   RegisterAllSteps();
   std::optional<ResolvedRun> run;
@@ -110,6 +117,7 @@ int Shot(const ShotArguments& args) {
     PrintError(std::string("the run stopped: ") + e.what());
     return kExitBadInput;
   }
+#endif
 }
 
 }  // namespace

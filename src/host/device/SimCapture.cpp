@@ -4,7 +4,9 @@
 #include <bit>
 
 #include "render/PngEncoder.h"
+#if RADA_HAS_RENDERER
 #include "render/Renderer.h"
+#endif
 
 namespace rada {
 
@@ -14,7 +16,13 @@ CaptureTools::~CaptureTools() = default;
 SimCapture::SimCapture() = default;
 SimCapture::~SimCapture() = default;
 
-const Renderer* SimCapture::renderer() const { return tools_->renderer.get(); }
+const Renderer* SimCapture::renderer() const {
+#if RADA_HAS_RENDERER
+  return tools_->renderer.get();
+#else
+  return nullptr;
+#endif
+}
 
 bool SimCapture::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) {
   if (throwaway_) {
@@ -24,12 +32,30 @@ bool SimCapture::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& 
     ++reads_;
     return true;
   }
+#if RADA_HAS_RENDERER
   Renderer* renderer = tools_->renderer.get();
   if (renderer == nullptr) {
     error = "nothing has been rendered yet";
     return false;
   }
   if (!renderer->ReadPixels(rect, out, error)) return false;
+#else
+  // No renderer: an opaque black frame of the asked size, at most 16384 pixels a side.
+  constexpr int32_t kMaxSide = 16384;
+  if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.width > kMaxSide ||
+      rect.height > kMaxSide) {
+    error = "the rectangle " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+            std::to_string(rect.width) + " x " + std::to_string(rect.height) + " is not a part of a screen";
+    return false;
+  }
+  out.width = rect.width;
+  out.height = rect.height;
+  out.pixels.resize(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4);
+  for (size_t i = 0; i < out.pixels.size(); i += 4) {
+    out.pixels[i] = out.pixels[i + 1] = out.pixels[i + 2] = 0;
+    out.pixels[i + 3] = 255;
+  }
+#endif
   ++reads_;
   return true;
 }
@@ -60,6 +86,7 @@ bool SimCapture::EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, 
 
 bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, std::vector<uint8_t>& out,
                                    std::string& error) {
+#if RADA_HAS_RENDERER
   const Renderer* renderer = tools_->renderer.get();
   if (throwaway_ || renderer == nullptr) return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
   const Renderer::FrameRows rows = renderer->LastFrameRows();
@@ -75,14 +102,17 @@ bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, st
       return true;
     }
   }
+#endif
   return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
 }
 
-void SimCapture::Render(const Scene& scene, const CameraView& view) {
+void SimCapture::Render([[maybe_unused]] const Scene& scene, [[maybe_unused]] const CameraView& view) {
+#if RADA_HAS_RENDERER
   if (throwaway_) return;
   CaptureTools& t = *tools_;
   if (!t.renderer) t.renderer = std::make_unique<Renderer>();
   t.renderer->Render(scene, view);
+#endif
 }
 
 }  // namespace rada

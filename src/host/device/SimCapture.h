@@ -1,6 +1,7 @@
 #pragma once
 // The simulated phone's screen capture: the software renderer's frame buffer, read back as RGBA,
-// and the fast PNG encoder.
+// and the fast PNG encoder. A build without the renderer (RADA_HAS_RENDERER 0, WebAssembly) reads
+// a plain frame of the asked size instead, so photos are still taken, named and saved.
 //
 // Nothing is drawn until a frame is asked for: the device asks in the scene's render step when a
 // routine waits for the end of the frame, or when the host writes frames as pictures.
@@ -12,6 +13,15 @@
 
 #include "platform/device/Capture.h"
 #include "render/CameraView.h"
+
+#ifndef RADA_HAS_RENDERER
+#define RADA_HAS_RENDERER 1
+#endif
+
+namespace rada {
+// Why frames and `shot` are refused by a build without the renderer.
+inline constexpr const char* kNoRenderer = "this build of rada has no renderer (WebAssembly): it draws no frames";
+}  // namespace rada
 
 namespace rada {
 
@@ -27,7 +37,9 @@ struct CaptureTools {
   CaptureTools& operator=(const CaptureTools&) = delete;
   ~CaptureTools();
 
+#if RADA_HAS_RENDERER
   std::unique_ptr<Renderer> renderer;
+#endif
   std::unique_ptr<PngEncoder> encoder;
   // Strips of a picture encoded at once: 2 puts a full-screen photo in one frame; 1 encodes on
   // the run's own thread, for many runs side by side.
@@ -63,7 +75,7 @@ class SimCapture : public ICapture {
   bool frameRequested() const { return frameRequested_; }
   void EndFrame() { frameRequested_ = false; }
 
-  // Null until the first frame is drawn.
+  // Null until the first frame is drawn; always null without the renderer.
   const Renderer* renderer() const;
   // Reads of the frame by the game so far (each photo is one).
   int64_t reads() const { return reads_; }

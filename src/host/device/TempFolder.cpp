@@ -1,9 +1,14 @@
 #include "host/device/TempFolder.h"
 
-#include <linux/magic.h>
 #include <stdlib.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#if __has_include(<linux/magic.h>)
+#include <linux/magic.h>
+#else
+// The kernel's file-system number of tmpfs; emscripten's libc has statfs but not the header.
+#define TMPFS_MAGIC 0x01021994
+#endif
 
 #include <cerrno>
 #include <cstring>

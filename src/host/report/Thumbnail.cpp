@@ -1,9 +1,9 @@
 #include "host/report/Thumbnail.h"
 
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <vector>
+
+#include "host/report/JpegEncoder.h"
 
 namespace rada {
 
@@ -36,24 +36,7 @@ std::string JpegThumbnail(const uint8_t* rgba, int width, int height, int maxWid
       for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(sum[c] / n);
     }
   }
-  tjhandle tj = tjInitCompress();
-  if (tj == nullptr) {
-    error = "the JPEG encoder could not start";
-    return {};
-  }
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  const int rc = tjCompress2(tj, rgb.data(), w, 0, h, TJPF_RGB, &jpeg, &size, TJSAMP_420, std::clamp(quality, 1, 100),
-                             TJFLAG_FASTDCT);
-  std::string out;
-  if (rc == 0) {
-    out.assign(reinterpret_cast<const char*>(jpeg), size);
-  } else {
-    error = std::string("the JPEG encoder failed: ") + tjGetErrorStr2(tj);
-  }
-  tjFree(jpeg);
-  tjDestroy(tj);
-  return out;
+  return EncodeJpeg(rgb.data(), w, h, quality, error);
 }
 
 }  // namespace rada

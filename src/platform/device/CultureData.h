@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device/Culture.h"
 
@@ -18,6 +19,9 @@ struct NumberSymbols {
 };
 
 NumberSymbols ReadNumberSymbols(const std::string& locale);
+
+// The cultures the data knows, named as the device names them ("et-EE", "de").
+std::vector<std::string> KnownCultures();
 
 // A culture's date and time formats, made once: making them loads the locale's data. Not for two
 // threads at once (ICU's formatters are not).

@@ -10,6 +10,8 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/device/CultureData.h"
 
@@ -32,6 +34,21 @@ std::string ToUtf8(const icu::UnicodeString& s) {
 }
 
 }  // namespace
+
+std::vector<std::string> KnownCultures() {
+  int32_t count = 0;
+  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = locales[i].getName();
+    for (char& c : name) {
+      if (c == '_') c = '-';
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
 
 NumberSymbols ReadNumberSymbols(const std::string& locale) {
   NumberSymbols out;

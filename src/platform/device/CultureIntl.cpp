@@ -1,6 +1,8 @@
 #include <emscripten.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/device/CultureData.h"
 
@@ -49,6 +51,28 @@ EM_JS(int, rada_intl_date_time,
   return stringToUTF8(text, out, size);
 });
 
+// "name\nname...": every two-letter language Intl formats numbers for, each once alone and once with
+// its likely region ("de", "de-DE"); Intl names no other regions. Returns the bytes the list takes,
+// and writes it only when it fits in size.
+EM_JS(int, rada_intl_cultures, (char* out, int size), {
+  const letters = "abcdefghijklmnopqrstuvwxyz";
+  const tags = [];
+  for (const a of letters) for (const b of letters) tags.push(a + b);
+  const names = [];
+  for (const language of Intl.NumberFormat.supportedLocalesOf(tags, {localeMatcher: "lookup"})) {
+    names.push(language);
+    try {
+      const region = new Intl.Locale(language).maximize().region;
+      if (region) names.push(language + "-" + region);
+    } catch (e) {
+    }
+  }
+  const text = names.join("\n");
+  const bytes = lengthBytesUTF8(text);
+  if (bytes < size) stringToUTF8(text, out, size);
+  return bytes;
+});
+
 // clang-format on
 
 namespace rada::culture {
@@ -78,6 +102,19 @@ NumberSymbols ReadNumberSymbols(const std::string& locale) {
     out.secondaryGroup = secondary > 0 ? secondary : primary;
   }
   return out;
+}
+
+std::vector<std::string> KnownCultures() {
+  std::string buf(4096, '\0');
+  int n = rada_intl_cultures(buf.data(), static_cast<int>(buf.size()));
+  if (n >= static_cast<int>(buf.size())) {
+    buf.assign(static_cast<size_t>(n) + 1, '\0');
+    n = rada_intl_cultures(buf.data(), static_cast<int>(buf.size()));
+  }
+  std::vector<std::string> names;
+  std::string_view text(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
+  while (!text.empty()) names.push_back(Field(text));
+  return names;
 }
 
 // Intl keeps its own locale data; the formatter keeps only the culture's name.

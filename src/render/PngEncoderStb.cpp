@@ -1,0 +1,79 @@
+// The PNG encoder of the build without ISA-L (WebAssembly): stb_image_write on one thread. It
+// takes the same pixels and gives the same errors as the strip encoder; only the bytes differ.
+#include <algorithm>
+#include <cstring>
+
+#include "render/PngEncoder.h"
+
+// stb's own code, kept to this file.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
+#pragma clang diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+namespace rada {
+
+struct PngEncoder::Strip {};
+
+PngEncoder::PngEncoder(int threads, int level) : threads_(std::max(1, threads)), level_(std::clamp(level, 0, 3)) {}
+
+PngEncoder::~PngEncoder() = default;
+
+namespace {
+
+void Append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+                        PixelOrder order) {
+  out.clear();
+  if (width <= 0 || height <= 0) {
+    error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    return false;
+  }
+  const uint64_t rowBytes = 1 + static_cast<uint64_t>(width) * 4;
+  if (rowBytes * static_cast<uint64_t>(height) > (uint64_t{1} << 31)) {
+    error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels: larger than 2 GiB";
+    return false;
+  }
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  bool opaque = true;
+  for (size_t i = 0; i < count && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+  if (!opaque && order == PixelOrder::kBgraOpaque) {
+    error = "the BGRA picture has pixels that are not opaque";
+    return false;
+  }
+  // Opaque everywhere: RGB, as the strip encoder writes it.
+  const int channels = opaque ? 3 : 4;
+  std::vector<uint8_t> pixels(count * static_cast<size_t>(channels));
+  const bool bgra = order == PixelOrder::kBgraOpaque;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = rgba + i * 4;
+    uint8_t* q = pixels.data() + i * static_cast<size_t>(channels);
+    q[0] = bgra ? p[2] : p[0];
+    q[1] = p[1];
+    q[2] = bgra ? p[0] : p[2];
+    if (channels == 4) q[3] = p[3];
+  }
+  if (stbi_write_png_to_func(Append, &out, width, height, channels, pixels.data(), width * channels) == 0) {
+    out.clear();
+    error = "the PNG writer refused the picture";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rada
