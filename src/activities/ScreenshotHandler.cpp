@@ -65,12 +65,8 @@ Routine ScreenshotHandler::ScreenshotProcess() {
   const int32_t width = services.screen->width();
   const int32_t height = services.screen->height();
   std::string error;
-  if (!services.capture->ReadPixels(PixelRect{0, 0, width, height}, image_, error)) {
-    Fail("the screen could not be read: " + error, before);
-    co_return;
-  }
-  if (!services.capture->EncodeToPNG(image_, png_, error)) {
-    Fail("the picture could not be encoded: " + error, before);
+  if (!services.capture->EncodeScreenToPNG(PixelRect{0, 0, width, height}, image_, png_, error)) {
+    Fail(error, before);
     co_return;
   }
   const std::string name = FileNameFor(services.culture->FormatDateTime(services.clock->Now()));

@@ -40,8 +40,19 @@ void ARPrefabManager::SetupSession(const std::shared_ptr<ARTrackingSession>& ses
   _camera = first != nullptr ? first->GetComponent<::rada::Camera>() : nullptr;
 }
 
+bool ARPrefabManager::SessionObjectPresent() {
+  // A destroyed object is no longer active in the hierarchy.
+  if (GameObject* last = _sessionObject.get();
+      last != nullptr && last->activeInHierarchy() && last->tag() == "ARSession") {
+    return true;
+  }
+  GameObject* found = scene().FindWithTag("ARSession");
+  _sessionObject = found;
+  return found != nullptr;
+}
+
 void ARPrefabManager::Update() {
-  if (scene().FindWithTag("ARSession") != nullptr) return;
+  if (SessionObjectPresent()) return;
   GameObject* prefab = _arSceneManagerPrefab.get();
   if (prefab == nullptr) return;
   GameObject* sessionObject = scene().Instantiate(*prefab);

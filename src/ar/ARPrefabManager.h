@@ -96,6 +96,11 @@ class ARPrefabManager : public Component {
   std::map<ARGuid, ARAnchor> _anchors;
   std::map<RecordKey, int> _placedKeys;  // how many stored records have each key
   std::vector<Ref<GameObject>> _adoptedObjects;
+
+  // Whether an active object tagged "ARSession" is in the scene, as FindWithTag finds it; the
+  // one found last is checked first, so a frame does not search every object.
+  bool SessionObjectPresent();
+  Ref<GameObject> _sessionObject;
 };
 
 }  // namespace rada

@@ -12,6 +12,8 @@ namespace rada {
 RADA_COMPONENT_IMPL(SpawnPrefabOnPlane)
 
 void SpawnPrefabOnPlane::Start() {
+  // A frame knows a handful of planes: room for them before the frames that cast the rays.
+  _rays.planes.reserve(8);
   if (_hitboxComputed || !Camera) return;
   // Integer halves first, as the camera's pixel size is whole pixels: 1081 wide centres on 540.
   const int32_t halfWidth = Camera->pixelWidth / 2;
@@ -49,24 +51,22 @@ void SpawnPrefabOnPlane::Update() {
   if (!_session || _session->currentFrame() == nullptr || !Camera) return;
   ShowTutorialLine(true);
   const ARFrame& frame = *_session->currentFrame();
+  frame.PreparePlaneRays(Camera->pixelWidth, Camera->pixelHeight, _rays);
   for (int attempt = 0; attempt < kAttemptsPerFrame; ++attempt) {
-    const int32_t width = Camera->pixelWidth;
-    const int32_t height = Camera->pixelHeight;
     const float x = scene().random().Range(_hitboxHorizontal.x, _hitboxHorizontal.y);
     const float y = scene().random().Range(_hitboxVertical.x, _hitboxVertical.y);
-    frame.HitTest(width, height, Vec2(x, y), kARHitExistingPlane, _hits);
-    for (const ARHitResult& hit : _hits) {
-      if (!(hit.distance > kNearestHit && hit.distance < kFarthestHit) || !hit.anchor) continue;
-      const GameObject* prefab = _arObject->prefab.get();
-      Debug().Log("Spawning prefab " + (prefab != nullptr ? prefab->name() : std::string("(none)")) + " on plane");
-      _isPrefabSpawned = true;
-      const ARObject waiting = *_arObject;
-      auto* manager = GetComponent<ARPrefabManager>();
-      _anchor = manager != nullptr ? manager->SpawnObject(*hit.anchor, waiting, false) : std::nullopt;
-      _arObject.reset();
-      ShowTutorialLine(false);
-      return;
-    }
+    const int plane = frame.NearestPlaneHitWithin(_rays, Vec2(x, y), kNearestHit, kFarthestHit);
+    if (plane < 0) continue;
+    const GameObject* prefab = _arObject->prefab.get();
+    Debug().Log("Spawning prefab " + (prefab != nullptr ? prefab->name() : std::string("(none)")) + " on plane");
+    _isPrefabSpawned = true;
+    const ARObject waiting = *_arObject;
+    auto* manager = GetComponent<ARPrefabManager>();
+    const ARAnchor hit = frame.planes[static_cast<size_t>(plane)];  // placing may change the frame
+    _anchor = manager != nullptr ? manager->SpawnObject(hit, waiting, false) : std::nullopt;
+    _arObject.reset();
+    ShowTutorialLine(false);
+    return;
   }
 }
 

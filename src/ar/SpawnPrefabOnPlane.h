@@ -58,7 +58,7 @@ class SpawnPrefabOnPlane : public Component {
   Vec2 _hitboxHorizontal{0, 0};
   Vec2 _hitboxVertical{0, 0};
   bool _hitboxComputed = false;
-  std::vector<ARHitResult> _hits;  // this frame's hit results, kept for its room
+  ARFrame::PlaneRays _rays;  // this frame's, kept for their room
 };
 
 }  // namespace rada

@@ -173,6 +173,47 @@ TEST_F(ARServiceTest, HitTestFillsTheCallersVectorNearestFirst) {
   EXPECT_TRUE(hits.empty());
 }
 
+// Many points of one frame tested at once find what the first in-range result of a single
+// hit test is, to the bit: floors above and below, a tilted plane, two planes at one height.
+TEST(ARFrameTest, NearestPlaneHitWithinAgreesWithTheHitTest) {
+  ARFrame frame;
+  frame.cameraPosition = Vec3(0.2f, 1.5f, -0.3f);
+  frame.cameraRotation = EulerToQuat(Vec3(35, 20, 0));
+  const float heights[] = {0.0f, -1.0f, 0.0f, 2.5f, -3.0f};
+  for (float h : heights) {
+    ARAnchor plane;
+    plane.transform = glm::translate(Mat4(1.0f), Vec3(0, h, 0));
+    frame.planes.push_back(plane);
+  }
+  ARAnchor tilted;
+  tilted.transform = glm::translate(Mat4(1.0f), Vec3(0, 0.5f, 2)) * glm::mat4_cast(EulerToQuat(Vec3(60, 0, 10)));
+  frame.planes.push_back(tilted);
+
+  ARFrame::PlaneRays rays;
+  frame.PreparePlaneRays(1080, 2340, rays);
+  std::vector<ARHitResult> hits;
+  int found = 0;
+  for (int x = 0; x <= 1080; x += 60) {
+    for (int y = 0; y <= 2340; y += 90) {
+      frame.HitTest(1080, 2340, Vec2(x, y), kARHitExistingPlane, hits);
+      int expected = -1;
+      for (const ARHitResult& hit : hits) {
+        if (!(hit.distance > 1.0f && hit.distance < 4.0f)) continue;
+        for (size_t i = 0; i < frame.planes.size() && expected < 0; ++i) {
+          if (frame.planes[i].transform == hit.anchor->transform) expected = static_cast<int>(i);
+        }
+        break;
+      }
+      EXPECT_EQ(frame.NearestPlaneHitWithin(rays, Vec2(x, y), 1.0f, 4.0f), expected) << x << ", " << y;
+      if (expected >= 0) ++found;
+    }
+  }
+  EXPECT_GT(found, 10) << "the points should hit something";
+
+  frame.PreparePlaneRays(0, 2340, rays);
+  EXPECT_EQ(frame.NearestPlaneHitWithin(rays, Vec2(0, 0), 1.0f, 4.0f), -1);
+}
+
 TEST(ARReferenceImageTest, BuiltFromPictureBytesOrNamedError) {
   auto image = ARReferenceImage::FromPicture("init", Bytes("init.jpg"), 0.2f);
   EXPECT_EQ(image->name(), "init");

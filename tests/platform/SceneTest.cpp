@@ -64,6 +64,23 @@ class LateProbe : public Probe {
 };
 RADA_COMPONENT_IMPL(LateProbe)
 
+// A component with no per-frame step of its own.
+class Quiet : public Component {
+  RADA_COMPONENT(Quiet)
+
+ public:
+  template <class Visit>
+  void Fields(Visit&) {}
+};
+RADA_COMPONENT_IMPL(Quiet)
+
+// Derived without a declaration of its own, yet with a per-frame step.
+class NoisyQuiet : public Quiet {
+ public:
+  std::vector<std::string>* journal = nullptr;
+  void Update() override { journal->push_back("noisy:update"); }
+};
+
 struct SceneFixture : ::testing::Test {
   Scene scene;
   std::vector<std::string> journal;
@@ -197,6 +214,27 @@ TEST_F(SceneFixture, SwitchedOffInOwnStepGetsNoMoreStepsAndDisableRuns) {
   Tick(3);
   EXPECT_EQ(p->updates, 1);
   EXPECT_EQ(journal.back(), "p:disable");
+}
+
+TEST_F(SceneFixture, PerFrameStepsKeepSceneOrderPastComponentsWithoutOne) {
+  GameObject* a = scene.CreateObject("A");
+  a->AddComponent<Quiet>();
+  Add(a, "a");
+  scene.CreateObject("B")->AddComponent<Quiet>();
+  GameObject* c = scene.CreateObject("C");
+  Add(c, "c");
+  GameObject* d = scene.CreateObject("D");
+  auto noisy = std::make_shared<NoisyQuiet>();
+  noisy->journal = &journal;
+  d->AttachComponent(noisy);
+  scene.FinishLoading();
+  Tick();
+  GameObject* copy = scene.Instantiate(*c);
+  static_cast<Probe*>(copy->components()[0].get())->label = "copy";
+  journal.clear();
+  Tick(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"copy:start", "a:update", "c:update", "noisy:update", "copy:update",
+                                               "a:update", "c:update", "noisy:update", "copy:update"}));
 }
 
 TEST_F(SceneFixture, InstantiateThenSetFieldThenStartReadsIt) {

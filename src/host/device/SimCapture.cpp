@@ -1,6 +1,7 @@
 #include "host/device/SimCapture.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "render/PngEncoder.h"
 #if RADA_HAS_RENDERER
@@ -81,6 +82,28 @@ bool SimCapture::EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, 
   CaptureTools& t = *tools_;
   if (!t.encoder) t.encoder = std::make_unique<PngEncoder>(std::max(1, t.encoderThreads));
   return t.encoder->Encode(image.pixels.data(), image.width, image.height, out, error);
+}
+
+bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, std::vector<uint8_t>& out,
+                                   std::string& error) {
+#if RADA_HAS_RENDERER
+  const Renderer* renderer = tools_->renderer.get();
+  if (throwaway_ || renderer == nullptr) return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
+  const Renderer::FrameRows rows = renderer->LastFrameRows();
+  const bool wholeFrame = rect.x == 0 && rect.y == 0 && rect.width == rows.width && rect.height == rows.height;
+  if (rows.data != nullptr && wholeFrame && std::endian::native == std::endian::little &&
+      rows.stride == rows.width * 4) {
+    CaptureTools& t = *tools_;
+    if (!t.encoder) t.encoder = std::make_unique<PngEncoder>(std::max(1, t.encoderThreads));
+    std::string ignored;
+    // A frame with see-through pixels is refused here and converted to straight RGBA below.
+    if (t.encoder->Encode(rows.data, rows.width, rows.height, out, ignored, PngEncoder::PixelOrder::kBgraOpaque)) {
+      ++reads_;
+      return true;
+    }
+  }
+#endif
+  return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
 }
 
 void SimCapture::Render([[maybe_unused]] const Scene& scene, [[maybe_unused]] const CameraView& view) {

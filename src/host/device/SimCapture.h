@@ -56,6 +56,9 @@ class SimCapture : public ICapture {
   // ---- ICapture ----
   bool ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) override;
   bool EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, std::string& error) override;
+  // An opaque full-screen frame is encoded from the frame buffer's rows without a copy.
+  bool EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, std::vector<uint8_t>& out,
+                         std::string& error) override;
 
   // Draws with `tools` from now on, which outlive this capture; null: its own.
   void UseTools(CaptureTools* tools) { tools_ = tools != nullptr ? tools : &own_; }

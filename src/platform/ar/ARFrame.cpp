@@ -12,6 +12,44 @@ std::vector<ARHitResult> ARFrame::HitTest(int viewportWidth, int viewportHeight,
   return results;
 }
 
+void ARFrame::PreparePlaneRays(int viewportWidth, int viewportHeight, PlaneRays& rays) const {
+  rays.planes.clear();
+  rays.viewport = viewportWidth > 0 && viewportHeight > 0;
+  if (!rays.viewport) return;
+  // The same steps as a single hit test's, so that the distances come out to the same bits.
+  rays.aspect = static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight);
+  rays.tanHalf = std::tan(verticalFieldOfView * 0.5f * kDegToRad);
+  rays.width = static_cast<float>(viewportWidth);
+  rays.height = static_cast<float>(viewportHeight);
+  for (const ARAnchor& plane : planes) {
+    const Vec3 normal = glm::normalize(Vec3(plane.transform[1]));
+    rays.planes.push_back({normal, glm::dot(plane.position() - cameraPosition, normal)});
+  }
+}
+
+int ARFrame::NearestPlaneHitWithin(const PlaneRays& rays, Vec2 screenPoint, float nearest, float farthest) const {
+  if (!rays.viewport) return -1;
+  const float nx = 2.0f * screenPoint.x / rays.width - 1.0f;
+  const float ny = 2.0f * screenPoint.y / rays.height - 1.0f;
+  const Vec3 direction =
+      glm::normalize(cameraRotation * Vec3(nx * rays.tanHalf * rays.aspect, ny * rays.tanHalf, 1.0f));
+  // Results come nearest first, equal distances in plane order: the nearest within the range
+  // wins, the first plane of equals.
+  int best = -1;
+  float bestDistance = 0;
+  for (size_t i = 0; i < rays.planes.size(); ++i) {
+    const float facing = glm::dot(direction, rays.planes[i].normal);
+    if (std::fabs(facing) < 1e-6f) continue;
+    const float t = rays.planes[i].reach / facing;
+    if (!(t > 0) || !(t > nearest && t < farthest)) continue;
+    if (best < 0 || t < bestDistance) {
+      best = static_cast<int>(i);
+      bestDistance = t;
+    }
+  }
+  return best;
+}
+
 void ARFrame::HitTest(int viewportWidth, int viewportHeight, Vec2 screenPoint, int32_t types,
                       std::vector<ARHitResult>& results) const {
   results.clear();

@@ -28,6 +28,27 @@ class ARFrame {
                std::vector<ARHitResult>& results) const;
   // The same into a new vector.
   std::vector<ARHitResult> HitTest(int viewportWidth, int viewportHeight, Vec2 screenPoint, int32_t types) const;
+
+  // What hit tests of existing planes work out alike for every point of one viewport: the
+  // ray's scale and each plane's unit normal and distance along it from the camera. Valid
+  // while the frame's pose and planes stay as they are.
+  struct PlaneRays {
+    bool viewport = false;  // false: the viewport has no pixels, nothing is hit
+    float tanHalf = 0;
+    float aspect = 0;
+    float width = 0;   // pixels
+    float height = 0;  // pixels
+    struct Plane {
+      Vec3 normal;
+      float reach;  // metres, along the normal
+    };
+    std::vector<Plane> planes;
+  };
+  void PreparePlaneRays(int viewportWidth, int viewportHeight, PlaneRays& rays) const;
+  // The first result a hit test of existing planes through `screenPoint` gives whose distance
+  // lies strictly between `nearest` and `farthest` metres: the plane's index in `planes`, or
+  // -1 when there is none. For many points in one frame without building the results.
+  int NearestPlaneHitWithin(const PlaneRays& rays, Vec2 screenPoint, float nearest, float farthest) const;
 };
 
 }  // namespace rada

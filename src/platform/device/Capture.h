@@ -35,6 +35,23 @@ class ICapture {
   virtual bool ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) = 0;
   // Encodes a picture as a PNG file's bytes. False with a reason in error when it cannot.
   virtual bool EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, std::string& error) = 0;
+  // Reads the last rendered frame's rectangle and encodes it as a PNG file's bytes in out, as
+  // ReadPixels then EncodeToPNG do; scratch holds the pixels where a capture has to copy them
+  // first. A capture that can encode its frame buffer where it lies does so (same bytes). The
+  // reason in error says which of the two failed.
+  virtual bool EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, std::vector<uint8_t>& out,
+                                 std::string& error) {
+    std::string why;
+    if (!ReadPixels(rect, scratch, why)) {
+      error = "the screen could not be read: " + why;
+      return false;
+    }
+    if (!EncodeToPNG(scratch, out, why)) {
+      error = "the picture could not be encoded: " + why;
+      return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace rada

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/scene/Fields.h"
@@ -64,6 +65,10 @@ class Component : public Entity {
   // The scene's list this component belongs on while enabled on an active object; None: none.
   virtual ListedKind listedKind() const { return ListedKind::None; }
 
+  // Whether the type has a per-frame step of its own; the scene calls none that has not. Asked
+  // once when the component joins its object. True unless the type's own declaration says not.
+  virtual bool HasUpdateStep() const { return true; }
+
   bool enabled() const { return enabled_; }
   // Runs OnEnable / OnDisable at once when the object is active.
   void SetEnabled(bool enabled);
@@ -96,6 +101,7 @@ class Component : public Entity {
   GameObject* owner_ = nullptr;  // the object that owns this component
   uint32_t indexOnObject_ = 0;   // its place among its object's components, for scene order
   bool enabled_ = true;
+  bool updates_ = true;  // HasUpdateStep(), as asked when the component joined its object
   bool awoken_ = false;
   bool started_ = false;
   bool enableRan_ = false;     // OnEnable ran and OnDisable has not yet
@@ -109,14 +115,19 @@ class Component : public Entity {
   static constexpr std::string_view kTypeName = #Type;       \
   std::string_view TypeName() const override;                \
   std::shared_ptr<::rada::Component> Clone() const override; \
+  bool HasUpdateStep() const override;                       \
   void VisitFields(::rada::FieldVisitor& visitor) override;  \
                                                              \
  private:
 
-#define RADA_COMPONENT_IMPL(Type)                                                                  \
-  std::string_view Type::TypeName() const { return kTypeName; }                                    \
-  std::shared_ptr<::rada::Component> Type::Clone() const { return std::make_shared<Type>(*this); } \
-  void Type::VisitFields(::rada::FieldVisitor& visitor) {                                          \
-    ::rada::FieldSink sink(visitor);                                                               \
-    Fields(sink);                                                                                  \
+#define RADA_COMPONENT_IMPL(Type)                                                                                    \
+  std::string_view Type::TypeName() const { return kTypeName; }                                                      \
+  std::shared_ptr<::rada::Component> Type::Clone() const { return std::make_shared<Type>(*this); }                   \
+  /* A type derived from this one without its own declaration may have a step of its own. */                         \
+  bool Type::HasUpdateStep() const {                                                                                 \
+    return typeid(*this) != typeid(Type) || !std::is_same_v<decltype(&Type::Update), void (::rada::Component::*)()>; \
+  }                                                                                                                  \
+  void Type::VisitFields(::rada::FieldVisitor& visitor) {                                                            \
+    ::rada::FieldSink sink(visitor);                                                                                 \
+    Fields(sink);                                                                                                    \
   }

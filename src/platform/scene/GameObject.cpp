@@ -126,6 +126,8 @@ GameObject* GameObject::FindDescendant(std::string_view name) {
 void GameObject::AttachComponent(std::shared_ptr<Component> c) {
   c->owner_ = this;
   c->indexOnObject_ = static_cast<uint32_t>(components_.size());
+  c->updates_ = c->HasUpdateStep();
+  if (c->updates_ && updatingComponents_++ == 0) scene_.updatingStale_ = true;
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (isTemplate_ || destroyed_ || scene_.loading() || !activeInHierarchy_) return;

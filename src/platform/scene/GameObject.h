@@ -154,6 +154,7 @@ class GameObject : public Entity {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::shared_ptr<Component>> components_;
+  uint32_t updatingComponents_ = 0;  // components with a per-frame step of their own
 };
 
 template <class T>

@@ -176,7 +176,6 @@ void Scene::Tick(float dt) {
   for (auto& e : delivering_) Guard(e);
   delivering_.clear();
 
-  const size_t n = objects_.size();
   // 2. Start steps, in scene order, of the components waiting to start, each as it stands when
   // its turn comes. Those enabled during this frame (objects made now among them) start next
   // frame. A component whose type starts after another waits while one of that type is due.
@@ -210,13 +209,24 @@ void Scene::Tick(float dt) {
     if (DueToStart(*c)) RunStart(*c);
   }
 
-  // 3. Per-frame steps, with the flags read at the moment of each call.
-  for (size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
+  // 3. Per-frame steps, with the flags read at the moment of each call. Components without a
+  // step of their own have nothing to run, and most objects have none. Components that joined
+  // during this frame have not started, so an object they add to the list has nothing to run yet.
+  if (updatingStale_) {
+    updatingStale_ = false;
+    updating_.clear();
+    for (const auto& object : objects_) {
+      GameObject* o = object.get();
+      if (o->updatingComponents_ > 0 && !o->destroyed_) updating_.push_back(o);
+    }
+  }
+  const size_t updatingCount = updating_.size();
+  for (size_t i = 0; i < updatingCount; ++i) {
+    GameObject* o = updating_[i];
     for (size_t j = 0; j < o->components_.size(); ++j) {
       if (!o->activeInHierarchy_) break;
       Component& c = *o->components_[j];
-      if (!c.started_ || !c.enabled_) continue;
+      if (!c.updates_ || !c.started_ || !c.enabled_) continue;
       try {
         c.Update();
       } catch (...) {
@@ -381,6 +391,8 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
       std::shared_ptr<Component> copy = c->Clone();
       copy->owner_ = dst;
       copy->indexOnObject_ = static_cast<uint32_t>(dst->components_.size());
+      copy->updates_ = c->updates_;
+      if (copy->updates_ && dst->updatingComponents_++ == 0) updatingStale_ = true;
       map[c.get()] = copy.get();
       made.push_back(copy.get());
       dst->components_.push_back(std::move(copy));
@@ -441,6 +453,7 @@ void Scene::RemoveDestroyed() {
     for (GameObject* o : batch) DestroyNow(*o);
   }
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
+  updatingStale_ = true;
   RemoveDeadRoutines();
 }
 
@@ -505,6 +518,8 @@ void Scene::Quit() {
     if (o->parent_ == nullptr && !o->destroyed_) DestroyNow(*o);
   }
   objects_.clear();
+  updating_.clear();
+  updatingStale_ = true;
   pendingDestroy_.clear();
   waitingToStart_.clear();
   for (auto& list : listed_) list.clear();

@@ -151,6 +151,10 @@ class Scene {
   void LogException(std::exception_ptr e);
 
   std::vector<std::shared_ptr<GameObject>> objects_;
+  // The objects with a component that has a per-frame step, in scene order; made again from
+  // objects_ before the next per-frame step after an object gains its first or objects go.
+  std::vector<GameObject*> updating_;
+  bool updatingStale_ = true;
   std::vector<std::shared_ptr<GameObject>> templates_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<InlineFunction> events_;
