@@ -252,9 +252,60 @@ int64_t VorbisToEnd(stb_vorbis* f, int64_t limit) {
   return decoded;
 }
 
+// The first `count` packets of the file's first Ogg stream, joined from its pages' segments; fewer
+// where the pages end, are damaged or the packets pass `limit` bytes.
+std::vector<std::vector<uint8_t>> FirstOggPackets(const std::vector<uint8_t>& bytes, size_t count, size_t limit) {
+  std::vector<std::vector<uint8_t>> packets(1);
+  size_t total = 0;
+  for (size_t page = 0; page + 27 <= bytes.size() && packets.size() <= count;) {
+    if (std::memcmp(&bytes[page], "OggS", 4) != 0) break;
+    const size_t segments = bytes[page + 26];
+    size_t body = page + 27 + segments;
+    if (body > bytes.size()) break;
+    for (size_t s = 0; s < segments && packets.size() <= count; ++s) {
+      const size_t lace = bytes[page + 27 + s];
+      if (body + lace > bytes.size() || (total += lace) > limit) return {};
+      packets.back().insert(packets.back().end(), bytes.begin() + body, bytes.begin() + body + lace);
+      body += lace;
+      if (lace < 255) packets.emplace_back();
+    }
+    page = body;
+  }
+  packets.pop_back();
+  return packets;
+}
+
+// stb_vorbis trusts the comment header's counts and lengths: a forged one makes it allocate
+// without bound and, when that fails, free pointers it never set. The comment packet is read
+// here first, and a count or length that runs past the packet is refused.
+bool CommentsFit(const std::vector<uint8_t>& bytes) {
+  const auto packets = FirstOggPackets(bytes, 2, size_t{16} << 20);
+  if (packets.size() < 2) return true;  // stb finds the fault itself before the comments
+  const std::vector<uint8_t>& p = packets[1];
+  if (p.size() < 7 || p[0] != 3 || std::memcmp(&p[1], "vorbis", 6) != 0) return true;
+  size_t at = 7;
+  const auto u32 = [&](uint64_t& out) {
+    if (at + 4 > p.size()) return false;
+    out = uint64_t{p[at]} | uint64_t{p[at + 1]} << 8 | uint64_t{p[at + 2]} << 16 | uint64_t{p[at + 3]} << 24;
+    at += 4;
+    return true;
+  };
+  uint64_t vendor = 0, comments = 0;
+  if (!u32(vendor) || vendor > p.size() - at) return false;
+  at += vendor;
+  if (!u32(comments) || comments > (p.size() - at) / 4) return false;
+  for (uint64_t i = 0; i < comments; ++i) {
+    uint64_t length = 0;
+    if (!u32(length) || length > p.size() - at) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::string OggLength(const std::vector<uint8_t>& bytes, SoundCheck check, float& seconds, SoundFault& fault) {
   fault = SoundFault::Undecodable;
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return "the file is larger than 2 GiB";
+  if (!CommentsFit(bytes)) return "Supported file format but file is malformed.";
   Vorbis v(bytes);
   if (v.file() == nullptr) return VorbisWords(v.error());
   const stb_vorbis_info info = stb_vorbis_get_info(v.file());
