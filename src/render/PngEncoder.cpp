@@ -158,17 +158,7 @@ bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<
                         PixelOrder order) {
   out.clear();
   const bool bgra = order == PixelOrder::kBgraOpaque;
-  if (width <= 0 || height <= 0) {
-    error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    return false;
-  }
-  // Each strip is one deflate call of at most 4 GiB; keep well inside it.
-  const uint64_t rowBytes = 1 + static_cast<uint64_t>(width) * 4;
-  if (rowBytes * static_cast<uint64_t>(height) > (uint64_t{1} << 31)) {
-    error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels: larger than 2 GiB";
-    return false;
-  }
+  if (!PngEncodableSize(width, height, error)) return false;
 
   // Strips of at least 64 rows, so a small picture is not cut in slivers.
   const int stripCount = std::clamp(std::min(threads_, height / 64), 1, threads_);

@@ -14,6 +14,22 @@
 
 namespace rada {
 
+// Whether a picture of this size can be encoded; otherwise says why in `error`. The strip
+// encoder's deflate calls take at most 4 GiB each, so pictures stay well inside 2 GiB of rows.
+inline bool PngEncodableSize(int width, int height, std::string& error) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (width <= 0 || height <= 0) {
+    error = "cannot encode a picture of " + size;
+    return false;
+  }
+  const uint64_t rowBytes = 1 + static_cast<uint64_t>(width) * 4;
+  if (rowBytes * static_cast<uint64_t>(height) > (uint64_t{1} << 31)) {
+    error = "cannot encode a picture of " + size + ": larger than 2 GiB";
+    return false;
+  }
+  return true;
+}
+
 class PngEncoder {
  public:
   // threads: strips compressed at once, 1 or more; 0 takes the machine's cores (at most 8).

@@ -39,16 +39,7 @@ void Append(void* context, void* data, int size) {
 bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
                         PixelOrder order) {
   out.clear();
-  if (width <= 0 || height <= 0) {
-    error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    return false;
-  }
-  const uint64_t rowBytes = 1 + static_cast<uint64_t>(width) * 4;
-  if (rowBytes * static_cast<uint64_t>(height) > (uint64_t{1} << 31)) {
-    error = "cannot encode a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels: larger than 2 GiB";
-    return false;
-  }
+  if (!PngEncodableSize(width, height, error)) return false;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bool opaque = true;
   for (size_t i = 0; i < count && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;

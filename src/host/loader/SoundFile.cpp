@@ -93,14 +93,7 @@ std::string Check(Decoder& d, int64_t declared, SoundCheck check, float& seconds
     return "the stream's last page is missing (the file is cut short); " +
            SoundSeconds(static_cast<double>(decoded) / rate) + " of sound decode";
   }
-  if (decoded <= 0) return "it holds no sound";
-  if (static_cast<double>(decoded) / rate > SoundFile::kMaxSeconds) {
-    fault = SoundFault::TooLong;
-    return SoundTooLong(static_cast<double>(decoded) / rate);
-  }
-  fault = SoundFault::None;
-  seconds = static_cast<float>(static_cast<double>(decoded) / rate);
-  return "";
+  return AcceptSoundFrames(decoded, rate, seconds, fault);
 }
 
 }  // namespace

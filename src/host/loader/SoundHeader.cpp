@@ -82,6 +82,17 @@ std::string SoundTooLong(double s) {
          " s a clip may last";
 }
 
+std::string AcceptSoundFrames(int64_t frames, double rate, float& seconds, SoundFault& fault) {
+  if (frames <= 0) return "it holds no sound";
+  if (static_cast<double>(frames) / rate > SoundFile::kMaxSeconds) {
+    fault = SoundFault::TooLong;
+    return SoundTooLong(static_cast<double>(frames) / rate);
+  }
+  fault = SoundFault::None;
+  seconds = static_cast<float>(static_cast<double>(frames) / rate);
+  return "";
+}
+
 std::string SoundCutShort(double headerSeconds, double decodedSeconds, const std::string& decoderError) {
   const std::string why = "its header says " + SoundSeconds(headerSeconds) + ", but " + SoundSeconds(decodedSeconds) +
                           " of sound decode (the file is cut short";

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/loader/SoundFile.h"
+
 namespace rada {
 
 // A WAV (or RF64) file's header as far as its length goes.
@@ -31,6 +33,9 @@ WavHeader ReadWavHeader(int fd, uint64_t fileSize);
 std::string SoundSeconds(double seconds);
 // "lasts 601.000 s, more than the 600 s a clip may last"
 std::string SoundTooLong(double seconds);
+// The last step of every length check: `frames` of sound at `rate` frames a second are no sound,
+// too long (SoundFault::TooLong), or the clip's length, put in `seconds` ("" and SoundFault::None).
+std::string AcceptSoundFrames(int64_t frames, double rate, float& seconds, SoundFault& fault);
 // "its header says 5.000 s, but 1.666 s of sound decode (the file is cut short)", with the
 // decoder's words when it also failed: "... (the file is cut short or damaged: WORDS)".
 std::string SoundCutShort(double headerSeconds, double decodedSeconds, const std::string& decoderError);

@@ -160,14 +160,7 @@ std::string WavLength(const WavHeader& h, uint64_t fileSize, float& seconds, Sou
     }
     frames = h.declaredFrames;
   }
-  if (frames <= 0) return "it holds no sound";
-  if (static_cast<double>(frames) / rate > SoundFile::kMaxSeconds) {
-    fault = SoundFault::TooLong;
-    return SoundTooLong(static_cast<double>(frames) / rate);
-  }
-  fault = SoundFault::None;
-  seconds = static_cast<float>(static_cast<double>(frames) / rate);
-  return "";
+  return AcceptSoundFrames(frames, rate, seconds, fault);
 }
 
 uint32_t OggCrc(const uint8_t* data, size_t size) {
