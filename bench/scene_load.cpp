@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "tour/Registration.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "host/calibrate/CalibrationFile.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "tests/fuzz/Fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

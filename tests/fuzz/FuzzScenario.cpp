@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host/autopilot/Autopilot.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "tests/fuzz/Fuzz.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/device/TempFolder.h"
-#include "host/loader/AssetDecoder.h"
+#include "loader/AssetDecoder.h"
 #include "tests/fuzz/Fuzz.h"
 
 namespace {

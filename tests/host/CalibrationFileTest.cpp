@@ -14,7 +14,7 @@
 
 #include "host/calibrate/Calibration.h"
 #include "host/calibrate/CalibrationFile.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "support/TempFolder.h"
 
 namespace rada {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "support/Files.h"
 #include "support/TempFolder.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/Json.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"

@@ -11,7 +11,7 @@
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "navigation/CompassBehaviour.h"
 #include "platform/scene/GameObject.h"

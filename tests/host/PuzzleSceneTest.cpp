@@ -7,8 +7,8 @@
 #include <string>
 
 #include "activities/DragAndDropGame.h"
-#include "host/loader/Json.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"

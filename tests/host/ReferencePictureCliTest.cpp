@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/ImageDecoder.h"
+#include "loader/ImageDecoder.h"
 #include "support/Files.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "TourScene.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace rada {

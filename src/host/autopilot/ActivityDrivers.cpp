@@ -18,7 +18,7 @@
 #include "host/autopilot/LibleDriver.h"
 #include "host/autopilot/SearchDriver.h"
 #include "host/device/Device.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"

@@ -1,7 +1,7 @@
 #include "host/autopilot/SearchDriver.h"
 
 #include "activities/SearchItemEnvironment.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/GameObject.h"
 

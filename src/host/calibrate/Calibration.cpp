@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "host/device/TempFolder.h"
-#include "host/loader/Json.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Scenario.h"

@@ -17,7 +17,7 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/device/SimCapture.h"
 #include "host/device/TempFolder.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 
 namespace rada {
 

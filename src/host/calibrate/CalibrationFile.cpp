@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 
 namespace rada {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/calibrate/Calibration.h"
-#include "host/loader/InputFile.h"
+#include "loader/InputFile.h"
 
 namespace rada {
 

@@ -9,7 +9,7 @@
 
 #include "host/device/Device.h"
 #include "host/device/TempFolder.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "platform/device/Storage.h"
 #include "platform/scene/Scene.h"

@@ -9,8 +9,8 @@
 
 #include "ar/ARImageDetectionManager.h"
 #include "host/device/Geo.h"
-#include "host/loader/Json.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"

@@ -14,7 +14,7 @@
 #include "host/calibrate/CalibrationFile.h"
 #include "host/cli/Cli.h"
 #include "host/cli/RunArguments.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/Compat.h"
 #include "platform/device/Storage.h"

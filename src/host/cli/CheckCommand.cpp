@@ -6,7 +6,7 @@
 
 #include "host/check/TourCheck.h"
 #include "host/cli/Cli.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "tour/Registration.h"

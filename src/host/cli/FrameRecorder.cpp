@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "host/cli/FrameWriter.h"
-#include "host/loader/FieldReader.h"
-#include "host/loader/Json.h"
+#include "loader/FieldReader.h"
+#include "loader/Json.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "platform/scene/ContentSprite.h"

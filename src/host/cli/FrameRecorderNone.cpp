@@ -4,7 +4,7 @@
 
 #include "host/cli/FrameRecorder.h"
 #include "host/device/SimCapture.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 
 namespace rada {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "platform/device/WholeFile.h"
 #include "render/PngEncoder.h"
 

@@ -13,7 +13,7 @@
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
 #include "host/device/SimCapture.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"

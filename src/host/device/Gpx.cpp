@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "host/device/Geo.h"
-#include "host/loader/InputFile.h"
-#include "host/loader/Json.h"
+#include "loader/InputFile.h"
+#include "loader/Json.h"
 #include "platform/Compat.h"
 #include "platform/device/LocationService.h"
 #include "platform/scene/Math.h"

@@ -11,7 +11,7 @@
 #include "ar/ARPrefabManager.h"
 #include "ar/Debugger.h"
 #include "host/device/Device.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"

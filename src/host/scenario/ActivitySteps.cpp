@@ -10,7 +10,7 @@
 
 #include "ar/ARPrefabManager.h"
 #include "host/device/Device.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/FingerGesture.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"

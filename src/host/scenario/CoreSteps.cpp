@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"

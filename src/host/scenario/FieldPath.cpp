@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/GameObject.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/loader/FieldReader.h"
+#include "loader/FieldReader.h"
 #include "host/scenario/FieldPath.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"

@@ -14,7 +14,7 @@
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/FingerGesture.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"

@@ -14,7 +14,7 @@
 #include "activities/PuzzlePiece.h"
 #include "activities/ShopGameManager.h"
 #include "host/device/Device.h"
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/FingerGesture.h"
 #include "host/scenario/ScenarioSteps.h"
 #include "platform/scene/Scene.h"

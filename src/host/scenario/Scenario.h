@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 
 namespace rada {

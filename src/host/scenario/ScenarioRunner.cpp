@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "host/loader/AssetDecoder.h"
-#include "host/loader/FieldReader.h"
+#include "loader/AssetDecoder.h"
+#include "loader/FieldReader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 

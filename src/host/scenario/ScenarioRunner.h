@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/device/Device.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 #include "host/scenario/Observers.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioSteps.h"

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 
 namespace rada {
 

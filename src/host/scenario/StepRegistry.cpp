@@ -1,4 +1,4 @@
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
 
 namespace rada {

@@ -2,7 +2,7 @@
 // installed demo tour (the folder given as the first argument) with the installed loader.
 #include <cstdio>
 
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "tour/Registration.h"

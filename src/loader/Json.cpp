@@ -1,4 +1,4 @@
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "host/loader/InputFile.h"
+#include "loader/InputFile.h"
 
 namespace rada::json {
 

@@ -1,5 +1,5 @@
 #pragma once
-// host/loader owns reading what a designer writes: the JSON reader, scene files and their
+// loader owns reading what a designer writes: the JSON reader, scene files and their
 // fragments, and the pictures and sounds behind AssetDecoder.
 //
 // Reads scene files (docs/scene-format.md) into a Scene.
@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/loader/AssetDecoder.h"
-#include "host/loader/Json.h"
+#include "loader/AssetDecoder.h"
+#include "loader/Json.h"
 #include "platform/scene/Assets.h"
 
 namespace rada {

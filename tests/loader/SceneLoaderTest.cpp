@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/AssetDecoder.h"
-#include "host/loader/Json.h"
-#include "host/loader/SceneLoader.h"
+#include "loader/AssetDecoder.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "platform/media/Animation.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/ComponentRegistry.h"

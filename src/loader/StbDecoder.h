@@ -16,7 +16,7 @@
 #include <span>
 #include <string>
 
-#include "host/loader/AssetDecoder.h"
+#include "loader/AssetDecoder.h"
 
 namespace rada {
 

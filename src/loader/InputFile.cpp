@@ -1,4 +1,4 @@
-#include "host/loader/InputFile.h"
+#include "loader/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

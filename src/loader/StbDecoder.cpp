@@ -1,4 +1,4 @@
-#include "host/loader/StbDecoder.h"
+#include "loader/StbDecoder.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/loader/ImageDecoder.h"
-#include "host/loader/InputFile.h"
-#include "host/loader/SoundHeader.h"
+#include "loader/ImageDecoder.h"
+#include "loader/InputFile.h"
+#include "loader/SoundHeader.h"
 
 // Each translation unit that decodes with stb keeps its own copy, so they never clash.
 #define STB_IMAGE_IMPLEMENTATION

@@ -1,8 +1,8 @@
-#include "host/loader/AssetDecoder.h"
+#include "loader/AssetDecoder.h"
 
 #include <cstring>
 
-#include "host/loader/ImageDecoder.h"
+#include "loader/ImageDecoder.h"
 
 namespace rada {
 

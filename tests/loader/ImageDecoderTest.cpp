@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/AssetDecoder.h"
-#include "host/loader/ImageDecoder.h"
+#include "loader/AssetDecoder.h"
+#include "loader/ImageDecoder.h"
 
 namespace rada {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 
 namespace rada {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/loader/AssetDecoder.h"
-#include "host/loader/Json.h"
-#include "host/loader/SceneLoader.h"
-#include "host/loader/SoundFile.h"
+#include "loader/AssetDecoder.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
+#include "loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "support/TempFolder.h"

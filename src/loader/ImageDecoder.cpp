@@ -1,4 +1,4 @@
-#include "host/loader/ImageDecoder.h"
+#include "loader/ImageDecoder.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/loader/AssetDecoder.h"
+#include "loader/AssetDecoder.h"
 
 namespace rada {
 

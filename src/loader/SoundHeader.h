@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/loader/SoundFile.h"
+#include "loader/SoundFile.h"
 
 namespace rada {
 

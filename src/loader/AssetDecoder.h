@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "host/loader/SoundFile.h"
+#include "loader/SoundFile.h"
 #include "platform/scene/Assets.h"
 
 namespace rada {

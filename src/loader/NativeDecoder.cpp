@@ -1,7 +1,7 @@
 // AssetDecoder::Native(): libpng, libjpeg-turbo and libsndfile.
 
-#include "host/loader/AssetDecoder.h"
-#include "host/loader/ImageDecoder.h"
+#include "loader/AssetDecoder.h"
+#include "loader/ImageDecoder.h"
 
 namespace rada {
 

@@ -1,4 +1,4 @@
-#include "host/loader/SoundFile.h"
+#include "loader/SoundFile.h"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "host/loader/InputFile.h"
-#include "host/loader/SoundHeader.h"
+#include "loader/InputFile.h"
+#include "loader/SoundHeader.h"
 
 namespace rada {
 

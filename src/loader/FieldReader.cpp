@@ -1,4 +1,4 @@
-#include "host/loader/FieldReader.h"
+#include "loader/FieldReader.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "host/loader/SceneLoader.h"
+#include "loader/SceneLoader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,11 +12,11 @@
 #include <typeindex>
 #include <vector>
 
-#include "host/loader/ImageDecoder.h"
-#include "host/loader/InputFile.h"
-#include "host/loader/Json.h"
-#include "host/loader/SceneFiles.h"
-#include "host/loader/SoundFile.h"
+#include "loader/ImageDecoder.h"
+#include "loader/InputFile.h"
+#include "loader/Json.h"
+#include "loader/SceneFiles.h"
+#include "loader/SoundFile.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Fields.h"
 #include "platform/scene/Scene.h"

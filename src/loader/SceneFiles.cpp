@@ -1,8 +1,8 @@
-#include "host/loader/SceneFiles.h"
+#include "loader/SceneFiles.h"
 
 #include <system_error>
 
-#include "host/loader/InputFile.h"
+#include "loader/InputFile.h"
 
 namespace rada {
 

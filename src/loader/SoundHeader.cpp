@@ -1,11 +1,11 @@
-#include "host/loader/SoundHeader.h"
+#include "loader/SoundHeader.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstring>
 
-#include "host/loader/SoundFile.h"
+#include "loader/SoundFile.h"
 
 namespace rada {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/loader/Json.h"
+#include "loader/Json.h"
 
 namespace rada::json {
 namespace {
