@@ -1,0 +1,101 @@
+// Closing the tab is closing the app: a reload mid-tour resumes at the station the save names,
+// and once the page has been opened, a reload without network still plays.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launchBrowser, siteDir } from './support/browser.mjs';
+import { openGame, passStartScreen, untilLog, walk, stationPoints, logLines, opfsFiles } from './lib/tour.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serveSite(siteDir());
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const points = stationPoints();
+const algus = points.get('Algus')[0];
+
+// Starts the tour and walks to Koolimaja, the save naming it as the station under way.
+async function startAndWalkToKoolimaja(page) {
+  await page.evaluate(([lat, lon]) => window.rada.setLocation(lat, lon, 5), algus);
+  await untilLog(page, 'Reached destination Algus', 30);
+  await page.evaluate(() => window.rada.showPicture('init'));
+  await untilLog(page, 'Detected a marker. Gameplay enabled: False', 5);
+  await page.evaluate(() => window.rada.hidePicture());
+  const koolimaja = await walk(page, algus, points.get('Koolimaja'));
+  await untilLog(page, 'Reached destination Koolimaja', 60);
+  return koolimaja;
+}
+
+async function savedStore(page) {
+  const files = await opfsFiles(page);
+  return files.find((f) => f.path === 'data/store.json');
+}
+
+async function reload(page) {
+  await page.reload();
+  await passStartScreen(page);
+  await page.evaluate(() => window.rada.ready);
+}
+
+test('a reload mid-tour resumes at the same station', async () => {
+  const { page, context } = await openGame(browser, server.url);
+  const koolimaja = await startAndWalkToKoolimaja(page);
+  // The save is written as the walk to Koolimaja begins; the page moves it into OPFS.
+  await page.waitForFunction(async () => {
+    const root = await navigator.storage.getDirectory();
+    const data = await root.getDirectoryHandle('data').catch(() => null);
+    return data && (await data.getFileHandle('store.json').catch(() => null)) !== null;
+  });
+  const before = await page.evaluate(() => window.rada.hud());
+
+  await reload(page);
+  const lines = await logLines(page);
+  assert.ok(!lines.includes('No savedata to deserialize'), `the reload started afresh:\n${lines.join('\n')}`);
+  // Koolimaja is where the player stands, not yet scanned: the HUD asks for its picture again
+  // rather than for the start point.
+  const hud = await page.evaluate(() => window.rada.hud());
+  assert.ok(hud.some((text) => text.includes('Koolimaja')), `HUD after the reload: ${JSON.stringify(hud)}`);
+  assert.ok(!hud.some((text) => text.includes('Kooli tee 1')), `the start point's address shows: ${JSON.stringify(hud)}`);
+  assert.ok(before.some((text) => text.includes('Koolimaja')));
+
+  // Standing at Koolimaja arrives there, not at the start point.
+  await page.evaluate(([lat, lon]) => window.rada.setLocation(lat, lon, 5), koolimaja);
+  await untilLog(page, 'Reached destination Koolimaja', 30, { from: 0 });
+  assert.ok(!(await logLines(page)).includes('Reached destination Algus'));
+  assert.ok(await savedStore(page));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('with the network cut, a reload still plays', async () => {
+  const { page, context } = await openGame(browser, server.url);
+  // The service worker has cached the site once it controls the page.
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((ok) => navigator.serviceWorker.addEventListener('controllerchange', ok, { once: true }));
+    }
+  });
+  const served = server.sent.size;
+  await page.setOfflineMode(true);
+  const failed = [];
+  page.on('requestfailed', (request) => failed.push(request.url()));
+  await reload(page);
+  assert.equal(server.sent.size, served, 'the server was asked for files while offline');
+
+  await page.evaluate(([lat, lon]) => window.rada.setLocation(lat, lon, 5), algus);
+  await untilLog(page, 'Reached destination Algus', 30, { from: 0 });
+  await page.evaluate(() => window.rada.showPicture('init'));
+  await untilLog(page, 'Detected a marker. Gameplay enabled: False', 5);
+  assert.deepEqual(failed, []);
+  assert.equal(await page.$eval('#error', (e) => e.hidden), true);
+  assert.deepEqual(page.errors, []);
+  await page.setOfflineMode(false);
+  await context.close();
+});
