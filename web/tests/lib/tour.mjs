@@ -46,7 +46,9 @@ export function stationPoints(scene = join(repoDir, 'scenes', 'village')) {
 
 // Opens the page in its own browser context (a fresh origin storage unless `context` is given),
 // with geolocation granted unless `location` is false, and waits for the first frame.
-export async function openGame(browser, url, { context, location = true, position, hash = '', start = true } = {}) {
+// With `record`, every text the page draws is noted with its place (see scenario.mjs), so
+// buttons can be tapped where the player sees them.
+export async function openGame(browser, url, { context, location = true, position, hash = '', start = true, record = false } = {}) {
   const ctx = context ?? (await browser.createBrowserContext());
   if (location) await ctx.overridePermissions(new URL(url).origin, ['geolocation']);
   const page = await phonePage(ctx, null);
@@ -55,6 +57,10 @@ export async function openGame(browser, url, { context, location = true, positio
   page.on('console', (message) => {
     if (message.type() === 'error') page.errors.push(message.text());
   });
+  if (record) {
+    const { recordDrawnTexts } = await import('./scenario.mjs');
+    await page.evaluateOnNewDocument(recordDrawnTexts);
+  }
   if (position) await page.setGeolocation({ latitude: position[0], longitude: position[1], accuracy: 5 });
   await page.goto(url + hash);
   if (start) await passStartScreen(page);
