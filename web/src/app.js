@@ -77,7 +77,9 @@ async function main() {
   }
 
   const culture = navigator.language || 'et-EE';
-  const game = new Module.WebGame('/tour', '/data', culture);
+  // A fixed seed (#seed=N) repeats a run, as the desktop's --seed does.
+  const seed = Number((/seed=(\d+)/.exec(window.location.hash) || [])[1] || Date.now() % 2147483647);
+  const game = new Module.WebGame('/tour', '/data', culture, seed);
   const dpr = () => window.devicePixelRatio || 1;
   const resize = () => {
     canvas.width = Math.round(canvas.clientWidth * dpr());
@@ -97,11 +99,9 @@ async function main() {
 
   // A capture draws the frame now, camera picture included, and hands its pixels to the game.
   const ctx = canvas.getContext('2d', { willReadFrequently: false });
-  Module.readFrame = (ptr, width, height) => {
+  Module.readFrame = (width, height) => {
     draw(width, height);
-    const pixels = ctx.getImageData(0, 0, width, height).data;
-    Module.HEAPU8.set(pixels, ptr);
-    return true;
+    return ctx.getImageData(0, 0, width, height).data;
   };
 
   function draw(width = canvas.width, height = canvas.height) {
