@@ -11,7 +11,7 @@
 
 #include "platform/scene/Assets.h"
 #include "platform/scene/Math.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
 
 namespace rada {
 

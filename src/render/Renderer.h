@@ -12,7 +12,7 @@
 
 #include "platform/device/Capture.h"
 #include "render/CameraPainter.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
 #include "render/HudPainter.h"
 
 namespace rada {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device/Capture.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
 
 #ifndef RADA_HAS_RENDERER
 #define RADA_HAS_RENDERER 1
