@@ -10,13 +10,16 @@
 
 // The page draws the frame (camera picture and HUD) and hands back its pixels: Module.readFrame
 // (width, height) returns width x height x 4 bytes, or null when it cannot draw.
+// The body is JavaScript.
+// clang-format off
 EM_JS(int, rada_page_read_frame, (int width, int height, uint8_t* rgba), {
   if (!Module.readFrame) return 0;
   const pixels = Module.readFrame(width, height);
-  if (!pixels || pixels.length != = width * height * 4) return 0;
+  if (!pixels || pixels.length !== width * height * 4) return 0;
   HEAPU8.set(pixels, rgba);
   return 1;
 });
+// clang-format on
 
 namespace {
 

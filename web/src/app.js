@@ -198,7 +198,11 @@ async function main() {
     sound: async () => audio.unlock(),
   }, { resumes: saved.some((f) => f.name === 'store.json') });
   rada.startScreen = start;
+  document.addEventListener('visibilitychange', () => game.focus(!document.hidden));
   requestAnimationFrame(frame);
+  await rada.ready;
+  // The designers' test panel shows itself while the address has #test.
+  import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
 }
 
 // Until the draw list comes: the HUD's texts, one under the other.

@@ -81,10 +81,12 @@ export class StartScreen {
     const r = this.rows[key];
     this.state[key] = result;
     r.row.dataset.state = result;
-    r.status.textContent = result === 'granted' ? 'lubatud' : (result === 'denied' ? 'keelatud' : 'puudub');
-    r.button.disabled = result === 'granted';
-    r.button.textContent = result === 'granted' ? '✓' : 'Proovi uuesti';
-    const lines = needs.filter((n) => this.state[n.key] && this.state[n.key] !== 'granted')
+    const words = { granted: 'lubatud', denied: 'keelatud', unavailable: 'puudub', waiting: 'ootab asukohta…' };
+    r.status.textContent = words[result] || words.unavailable;
+    const fine = result === 'granted' || result === 'waiting';
+    r.button.disabled = fine;
+    r.button.textContent = fine ? '✓' : 'Proovi uuesti';
+    const lines = needs.filter((n) => this.state[n.key] && !['granted', 'waiting'].includes(this.state[n.key]))
       .map((n) => `${n.title}: ${this.state[n.key] === 'denied' ? n.denied : n.unavailable}`);
     this.missing.textContent = lines.join('\n');
   }

@@ -12,14 +12,21 @@ export class LocationDevice {
     this.game.setLocationState(LocationState.Waiting);
   }
 
-  // Starts watching; resolves with 'granted', 'denied' or 'unavailable' once the first answer comes.
+  // Starts watching; resolves with 'granted', 'denied' or 'unavailable' once the browser answers,
+  // or 'waiting' when no fix has come in 10 s (outdoors the first one can take longer).
   start() {
     if (!('geolocation' in navigator)) {
       this.setState(LocationState.Off);
       return Promise.resolve('unavailable');
     }
     if (this.watch !== null) return Promise.resolve(this.state === LocationState.On ? 'granted' : 'denied');
-    return new Promise((resolve) => {
+    const never = new Promise(() => {});
+    // Granted before (a reload): no need to wait for the first fix, which may take a while.
+    const known = navigator.permissions && navigator.permissions.query
+      ? navigator.permissions.query({ name: 'geolocation' }).then((p) => (p.state === 'granted' ? 'granted' : never), () => never)
+      : never;
+    const waited = new Promise((ok) => setTimeout(() => ok('waiting'), 10000));
+    return Promise.race([known, waited, new Promise((resolve) => {
       let answered = false;
       const answer = (what) => { if (!answered) { answered = true; resolve(what); } };
       this.watch = navigator.geolocation.watchPosition(
@@ -34,7 +41,7 @@ export class LocationDevice {
           answer(e.code === 1 ? 'denied' : 'unavailable');
         },
         { enableHighAccuracy: true, maximumAge: 0, timeout: 30000 });
-    });
+    })]);
   }
 
   setState(state) {

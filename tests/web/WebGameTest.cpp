@@ -1,0 +1,132 @@
+// The demo tour played as the page plays it: the browser's services in, the HUD, the log and the
+// files the page keeps out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "support/TempFolder.h"
+#include "web/WebGame.h"
+
+namespace rada {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WebGame, CultureForTheBrowsersLanguage) {
+  struct Case {
+    const char* language;
+    const char* culture;
+  };
+  for (const Case c : {Case{"et-EE", "et-EE"}, Case{"et", "et"}, Case{"ET-ee", "et-EE"}, Case{"en-US", "en-US"},
+                       Case{"de-DE", "de-DE"}, Case{"xx-YY", "et-EE"}, Case{"", "et-EE"}}) {
+    EXPECT_EQ(WebGame::CultureFor(c.language), c.culture) << c.language;
+  }
+}
+
+struct WebGameTest : ::testing::Test {
+  fs::path data;
+  void SetUp() override { data = test::MakeTempFolder("rada-web-game-"); }
+  void TearDown() override { fs::remove_all(data); }
+
+  WebGameOptions Options() const {
+    return WebGameOptions{fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village", data, "et-EE", 1};
+  }
+  static bool HasLine(const std::vector<WebGame::LogEntry>& log, const std::string& line) {
+    return std::any_of(log.begin(), log.end(), [&](const WebGame::LogEntry& l) { return l.line == line; });
+  }
+  static bool Shows(WebGame& game, const std::string& text) {
+    const std::vector<std::string> hud = game.Hud();
+    return std::find(hud.begin(), hud.end(), text) != hud.end();
+  }
+};
+
+// Location refused in the browser: the game asks for GPS in its own words, and goes on once a
+// fix comes.
+TEST_F(WebGameTest, RefusedLocationShowsTheGamesGpsMessage) {
+  WebGame game(Options());
+  ASSERT_EQ(game.Start(), "");
+  game.location.SetState(WebLocationState::Denied);
+  game.FastForward(2);
+  EXPECT_TRUE(Shows(game, "Asukoha määramiseks\nlülita sisse GPS"));
+  const WebGame::Station first = game.stations().front();
+  game.location.SetFix(first.latitude, first.longitude, 5, 1);
+  game.FastForward(3);
+  EXPECT_FALSE(Shows(game, "Asukoha määramiseks\nlülita sisse GPS"));
+  EXPECT_TRUE(HasLine(game.TakeLog(), "Reached destination " + first.name));
+}
+
+// The save goes into the data folder and is listed for the page to keep; a second start on that
+// folder (a reload, with the page's copy restored) reads it.
+TEST_F(WebGameTest, TheSaveIsListedAndAReloadReadsIt) {
+  {
+    WebGame game(Options());
+    ASSERT_EQ(game.Start(), "");
+    game.FastForward(1);
+    const std::vector<WebGame::LogEntry> log = game.TakeLog();
+    EXPECT_TRUE(HasLine(log, "Savedata location: " + (data / "store.json").string()));
+    EXPECT_TRUE(HasLine(log, "No savedata to deserialize"));
+    const auto writes = game.TakeWrites();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(),
+                            [](const WebStorage::Change& c) { return c.name == "store.json" && !c.deleted; }));
+    EXPECT_TRUE(fs::is_regular_file(data / "store.json"));
+  }
+  WebGame reloaded(Options());
+  ASSERT_EQ(reloaded.Start(), "");
+  reloaded.FastForward(0.1);
+  const std::vector<WebGame::LogEntry> log = reloaded.TakeLog();
+  EXPECT_FALSE(HasLine(log, "No savedata to deserialize"));
+  EXPECT_TRUE(
+      std::any_of(log.begin(), log.end(), [](const WebGame::LogEntry& l) { return l.line.starts_with("LOADED: "); }));
+}
+
+TEST_F(WebGameTest, FrameTimesAreRealButBounded) {
+  WebGame game(Options());
+  ASSERT_EQ(game.Start(), "");
+  struct Case {
+    double seconds;
+    double step;
+  };
+  for (const Case c : {Case{0.016, 0.016}, Case{std::numeric_limits<double>::quiet_NaN(), WebGame::kFixedFrameTime},
+                       Case{-1, WebGame::kFixedFrameTime}, Case{30, WebGame::kMaxFrameTime}}) {
+    const double before = game.time();
+    game.Frame(c.seconds);
+    EXPECT_NEAR(game.time() - before, c.step, 1e-6) << c.seconds;
+  }
+  const double before = game.time();
+  game.FastForward(1);
+  EXPECT_NEAR(game.time() - before, 1.0, 1e-3);
+}
+
+TEST_F(WebGameTest, PicturesByNameOrStationNumber) {
+  WebGame game(Options());
+  ASSERT_EQ(game.Start(), "");
+  ASSERT_GE(game.stations().size(), 10u);
+  EXPECT_EQ(game.ShowPicture("2"), "");
+  EXPECT_EQ(game.ar.pictures().count(game.stations()[1].name), 1u);
+  EXPECT_EQ(game.ShowPicture("0"), "");
+  EXPECT_EQ(game.ar.pictures().count("init"), 1u);
+  EXPECT_EQ(game.ShowPicture("99"), "there is no station 99; the tour has " + std::to_string(game.stations().size()));
+  const std::string error = game.ShowPicture("Raekoda");
+  EXPECT_TRUE(error.starts_with("the tour has no picture \"Raekoda\"; its pictures are \"init\", ")) << error;
+}
+
+TEST_F(WebGameTest, ABrokenTourSaysWhereItIsBroken) {
+  const fs::path tour = data / "tour";
+  fs::create_directories(tour);
+  std::ofstream(tour / "scene.json") << "{\"objects\": [\n  {\"name\": 5}]}";
+  WebGameOptions options = Options();
+  options.scene = tour;
+  options.dataDirectory = data / "data";
+  WebGame game(options);
+  const std::string error = game.Start();
+  EXPECT_NE(error.find((tour / "scene.json").string() + ":2:"), std::string::npos) << error;
+  EXPECT_FALSE(game.running());
+  game.Frame(0.1);  // nothing to run, nothing breaks
+}
+
+}  // namespace
+}  // namespace rada
