@@ -38,31 +38,22 @@ test('location refused: the GPS message shows, the start screen says what to do,
   }
 });
 
-// Samples the canvas over its middle band, where the walking HUD leaves the camera view clear:
-// how many of the sampled pixels differ from the plain backdrop drawn without a camera, and how
-// many distinct colours they have.
+// The canvas's pixels over its middle band, where the walking HUD leaves the camera view clear,
+// every 97th one: [r, g, b] each.
 async function middleBand(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('screen');
-    const ctx = canvas.getContext('2d');
     const y0 = Math.round(canvas.height * 0.35);
-    const rows = Math.round(canvas.height * 0.2);
-    const { data } = ctx.getImageData(0, y0, canvas.width, rows);
-    const colours = new Set();
-    let samples = 0;
-    let backdrop = 0;
-    for (let i = 0; i < data.length; i += 4 * 97) {
-      const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-      samples += 1;
-      // #2b3a2f, the page's backdrop without a camera
-      if (Math.abs(r - 0x2b) + Math.abs(g - 0x3a) + Math.abs(b - 0x2f) < 6) backdrop += 1;
-      colours.add((r >> 4) * 256 + (g >> 4) * 16 + (b >> 4));
-    }
-    return { samples, backdrop, colours: colours.size };
+    const { data } = canvas.getContext('2d').getImageData(0, y0, canvas.width, Math.round(canvas.height * 0.2));
+    const out = [];
+    for (let i = 0; i < data.length; i += 4 * 97) out.push([data[i], data[i + 1], data[i + 2]]);
+    return out;
   });
 }
 
-test('the camera picture shows behind the HUD; without a camera the backdrop does', async () => {
+const differing = (a, b) => a.filter((p, i) => Math.abs(p[0] - b[i][0]) + Math.abs(p[1] - b[i][1]) + Math.abs(p[2] - b[i][2]) > 24).length;
+
+test('the camera picture shows behind the HUD, and moves', async () => {
   const withCamera = await launchBrowser({ args: ['--use-fake-device-for-media-stream'] });
   const without = await launchBrowser();
   try {
@@ -72,15 +63,20 @@ test('the camera picture shows behind the HUD; without a camera the backdrop doe
       return video.readyState >= 2 && video.videoWidth > 0;
     }, { timeout: 10000 });
     await fastForward(camera, 0.5);
-    const seen = await middleBand(camera);
+    const first = await middleBand(camera);
+    // The fake camera's pattern turns; a second later the picture has moved on.
+    await camera.evaluate(() => new Promise((ok) => setTimeout(ok, 1000)));
+    await fastForward(camera, 0.5);
+    const later = await middleBand(camera);
+
     const plain = (await openGame(without, server.url)).page;
     await fastForward(plain, 0.5);
     const backdrop = await middleBand(plain);
-
-    assert.ok(backdrop.backdrop > backdrop.samples * 0.9, `without a camera: ${JSON.stringify(backdrop)}`);
-    assert.ok(seen.backdrop < seen.samples * 0.5, `with the fake camera: ${JSON.stringify(seen)}`);
-    assert.ok(seen.colours > 4, `with the fake camera, a flat picture: ${JSON.stringify(seen)}`);
+    // Same game, same moment of it: only the camera picture differs between the two pages.
+    assert.ok(differing(first, backdrop) > first.length * 0.5, `${differing(first, backdrop)} of ${first.length} pixels differ from the page without a camera`);
+    assert.ok(differing(first, later) > 0, 'the camera picture stands still');
     assert.deepEqual(camera.errors, []);
+    assert.deepEqual(plain.errors, []);
   } finally {
     await withCamera.close();
     await without.close();
