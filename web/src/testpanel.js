@@ -27,6 +27,8 @@ export function mountTestPanel(rada, root = document.body) {
   const body = el('div', { class: 'rada-test-body' });
   const toggle = el('button', { class: 'rada-test-toggle', type: 'button', title: 'Hide or show the test panel' }, 'Test');
   toggle.addEventListener('click', () => panel.classList.toggle('rada-test-folded'));
+  // On a phone the open panel would cover the start screen and the game: it starts folded.
+  if ((globalThis.innerWidth ?? 1000) < 700) panel.classList.add('rada-test-folded');
   panel.append(toggle, body);
 
   const state = { accuracy: 5, heading: 0, headingAccuracy: 10, player: null };

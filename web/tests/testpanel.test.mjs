@@ -17,9 +17,9 @@ after(async () => {
   await server?.close();
 });
 
-async function openPanel(hash = '#test') {
+async function openPanel(hash = '#test', viewport = { width: 900, height: 800 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 900, height: 800 });
+  await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(`${server.url}tests/fixtures/panel.html${hash}`);
@@ -49,6 +49,17 @@ test('the panel shows only while the address has #test', async () => {
   await page.evaluate(() => { location.hash = ''; });
   await page.waitForFunction(() => window.panel.hidden);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('on a phone-sized screen the panel starts folded to its tab, clear of the game, and opens on a tap', async () => {
+  const page = await openPanel('#test', { width: 390, height: 844, isMobile: true, hasTouch: true });
+  const inPanel = () => page.evaluate(() => window.panel.contains(document.elementFromPoint(195, 700)));
+  assert.equal(await inPanel(), false);
+  assert.equal(await page.$('.rada-test-map-svg').then((e) => e.isVisible()), false);
+  await (await page.$('.rada-test-toggle')).tap();
+  assert.equal(await page.$('.rada-test-map-svg').then((e) => e.isVisible()), true);
+  assert.equal(await inPanel(), true);
   await page.close();
 });
 

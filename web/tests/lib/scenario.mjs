@@ -126,6 +126,9 @@ export class ScenarioPlayer {
     if (this.pictures !== 'panel') {
       return name === null ? page.evaluate(() => window.rada.hidePicture()) : page.evaluate((n) => window.rada.showPicture(n), name);
     }
+    // A designer on a phone opens the folded panel first.
+    const toggle = await page.waitForSelector('.rada-test-toggle', { timeout: 5000 });
+    if (await page.$eval('.rada-test', (p) => p.classList.contains('rada-test-folded'))) await toggle.click();
     const selector = name === null ? '.rada-test-hide-picture' : `.rada-test-pictures button[data-picture="${name}"]`;
     const button = await page.waitForSelector(selector, { timeout: 5000 });
     await button.click();
