@@ -19,6 +19,28 @@ EM_JS(int, rada_page_read_frame, (int width, int height, uint8_t* rgba), {
   HEAPU8.set(pixels, rgba);
   return 1;
 });
+// Texts are measured by the canvas, in the font the page draws them in (Module.fontFamily).
+EM_JS(float, rada_page_text_width, (const char* text, int length, float size, int bold), {
+  if (!Module.measureContext) {
+    const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+    Module.measureContext = canvas.getContext("2d");
+  }
+  const ctx = Module.measureContext;
+  ctx.font = (bold ? "bold " : "") + size + "px " + JSON.stringify(Module.fontFamily || "DejaVu Sans");
+  return ctx.measureText(UTF8ToString(text, length)).width;
+});
+EM_JS(float, rada_page_text_metric, (float size, int bold, int lineHeight), {
+  if (!Module.measureContext) {
+    const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+    Module.measureContext = canvas.getContext("2d");
+  }
+  const ctx = Module.measureContext;
+  ctx.font = (bold ? "bold " : "") + size + "px " + JSON.stringify(Module.fontFamily || "DejaVu Sans");
+  const m = ctx.measureText("Hg");
+  const ascent = m.fontBoundingBoxAscent || size * 0.8;
+  const descent = m.fontBoundingBoxDescent || size * 0.2;
+  return lineHeight ? ascent + descent : ascent;
+});
 // clang-format on
 
 namespace {
@@ -29,6 +51,14 @@ class PageGame {
       : game_(rada::WebGameOptions{scene, data, language, static_cast<uint64_t>(seed)}) {
     game_.capture.SetDrawFrame(
         [](int32_t w, int32_t h, uint8_t* rgba) { return rada_page_read_frame(w, h, rgba) != 0; });
+    game_.textMeasure().Use(
+        [](std::string_view run, rada::TextStyle style) {
+          return rada_page_text_width(run.data(), static_cast<int>(run.size()), style.size, style.bold ? 1 : 0);
+        },
+        [](rada::TextStyle style) {
+          return std::pair<float, float>(rada_page_text_metric(style.size, style.bold ? 1 : 0, 0),
+                                         rada_page_text_metric(style.size, style.bold ? 1 : 0, 1));
+        });
   }
 
   std::string start() { return game_.Start(); }
@@ -95,6 +125,11 @@ class PageGame {
     return Dump(out);
   }
   std::string hudJson() { return Dump(game_.Hud()); }
+  // The frame's draw list, a view of the module's memory: read it before anything else runs.
+  emscripten::val drawList() {
+    const rada::DrawList& list = game_.Draw();
+    return emscripten::val(emscripten::typed_memory_view(list.size(), list.data()));
+  }
 
  private:
   // A text that is not UTF-8 (a designer's file) is replaced, never thrown at the page.
@@ -133,5 +168,6 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("takeWrites", &PageGame::takeWrites)
       .function("takePhotos", &PageGame::takePhotos)
       .function("stationsJson", &PageGame::stationsJson)
-      .function("hudJson", &PageGame::hudJson);
+      .function("hudJson", &PageGame::hudJson)
+      .function("drawList", &PageGame::drawList);
 }

@@ -20,6 +20,9 @@
 #include "platform/physics/ContactTracker.h"
 #include "platform/scene/Log.h"
 #include "platform/ui/PointerEvents.h"
+#include "render/draw/DrawList.h"
+#include "render/draw/DrawListBuilder.h"
+#include "web/CanvasTextMeasure.h"
 #include "web/WebAR.h"
 #include "web/WebCapture.h"
 #include "web/WebClock.h"
@@ -102,6 +105,12 @@ class WebGame {
   // tour lists). Empty when shown, else why not.
   std::string ShowPicture(const std::string& nameOrNumber);
 
+  // The frame as the page draws it over the camera video: the HUD and the placed content, at
+  // the screen's size in pixels. Its buffers are kept from frame to frame.
+  const DrawList& Draw();
+  // How the draw list measures texts: the page's canvas, once it hands its functions over.
+  CanvasTextMeasure& textMeasure() { return measure_; }
+
   Scene* scene() { return scene_.get(); }
 
   // ---- The browser's device services ----
@@ -123,6 +132,10 @@ class WebGame {
 
   WebGameOptions options_;
   SceneLoader loader_;
+  CanvasTextMeasure measure_;
+  DrawListBuilder builder_{measure_};
+  DrawList drawList_;
+  CameraView view_;
   std::unique_ptr<Scene> scene_;
   PointerEvents pointer_;
   ContactTracker contacts_;
