@@ -66,6 +66,7 @@ class PageGame {
   void fastForward(double seconds) { game_.FastForward(seconds); }
   double time() const { return game_.time(); }
   void focus(bool hasFocus) { game_.Focus(hasFocus); }
+  void quit() { game_.Quit(); }
   void setScreen(double w, double h, double ratio) { game_.SetScreen(w, h, ratio); }
   void setClock(int y, int mo, int d, int h, int mi, int s) {
     game_.clock.Set(rada::LocalDateTime{y, mo, d, h, mi, s});
@@ -150,6 +151,7 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("fastForward", &PageGame::fastForward)
       .function("time", &PageGame::time)
       .function("focus", &PageGame::focus)
+      .function("quit", &PageGame::quit)
       .function("setScreen", &PageGame::setScreen)
       .function("setClock", &PageGame::setClock)
       .function("setLocationState", &PageGame::setLocationState)

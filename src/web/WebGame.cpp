@@ -168,6 +168,10 @@ void WebGame::FastForward(double seconds) {
   for (int64_t i = 0; i < frames && running(); ++i) Frame(kFixedFrameTime);
 }
 
+void WebGame::Quit() {
+  if (running()) scene_->Quit();
+}
+
 void WebGame::Focus(bool hasFocus) {
   if (running()) scene_->PostFocus(hasFocus);
 }

@@ -70,6 +70,8 @@ class WebGame {
   void FastForward(double seconds);
   // Seconds of game time since the start.
   double time() const;
+  // The tab is closing: the game quits (and saves) as an app does.
+  void Quit();
   // The page lost or regained the player's eyes (the tab hidden or shown again).
   void Focus(bool hasFocus);
   void SetScreen(double cssWidth, double cssHeight, double pixelRatio);

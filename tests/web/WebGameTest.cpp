@@ -81,6 +81,11 @@ TEST_F(WebGameTest, TheSaveIsListedAndAReloadReadsIt) {
   EXPECT_FALSE(HasLine(log, "No savedata to deserialize"));
   EXPECT_TRUE(
       std::any_of(log.begin(), log.end(), [](const WebGame::LogEntry& l) { return l.line.starts_with("LOADED: "); }));
+  // Closing the tab quits the game, which saves on its way out.
+  reloaded.TakeWrites();
+  reloaded.Quit();
+  EXPECT_FALSE(reloaded.running());
+  EXPECT_EQ(reloaded.TakeWrites(), (std::vector<WebStorage::Change>{{"store.json", false}}));
 }
 
 TEST_F(WebGameTest, FrameTimesAreRealButBounded) {

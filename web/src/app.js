@@ -207,7 +207,12 @@ async function main() {
     sound: async () => audio.unlock(),
   }, { resumes: saved.some((f) => f.name === 'store.json') });
   rada.startScreen = start;
-  document.addEventListener('visibilitychange', () => game.focus(!document.hidden));
+  // A hidden tab is an app in the background: the game saves, as it does on a phone.
+  document.addEventListener('visibilitychange', () => { game.focus(!document.hidden); game.frame(0); drain(); });
+  // Closing the tab is quitting the app: the game saves its state on the way out. A page
+  // brought back from the browser's cache then starts again from that save.
+  window.addEventListener('pagehide', () => { game.quit(); drain(); });
+  window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
   requestAnimationFrame(frame);
   await rada.ready;
   // The designers' test panel shows itself while the address has #test.
