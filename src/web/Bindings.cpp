@@ -126,6 +126,17 @@ class PageGame {
     return Dump(out);
   }
   std::string hudJson() { return Dump(game_.Hud()); }
+  // Where the AR camera stands and looks (metres; unit vectors of its forward and up axes).
+  std::string cameraJson() {
+    const rada::Vec3 p = game_.ar.cameraPosition();
+    const rada::Vec3 f = rada::Forward(game_.ar.cameraRotation());
+    const rada::Vec3 u = rada::Up(game_.ar.cameraRotation());
+    return Dump({{"position", {p.x, p.y, p.z}},
+                 {"forward", {f.x, f.y, f.z}},
+                 {"up", {u.x, u.y, u.z}},
+                 {"surfaces", game_.ar.DetectedSurfaces()},
+                 {"planeDetection", game_.ar.planeDetection()}});
+  }
   // The frame's draw list, a view of the module's memory: read it before anything else runs.
   emscripten::val drawList() {
     const rada::DrawList& list = game_.Draw();
@@ -171,5 +182,6 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("takePhotos", &PageGame::takePhotos)
       .function("stationsJson", &PageGame::stationsJson)
       .function("hudJson", &PageGame::hudJson)
+      .function("cameraJson", &PageGame::cameraJson)
       .function("drawList", &PageGame::drawList);
 }

@@ -251,10 +251,11 @@ std::string WebGame::ShowPicture(const std::string& nameOrNumber) {
     const size_t n = name.size() > 6 ? stations_.size() + 1 : std::stoul(name);
     if (n == 0 && !names.empty()) {
       name = names.front();
-    } else if (n >= 1 && n <= stations_.size()) {
-      name = stations_[n - 1].name;
+    } else if (n >= 1 && n < stations_.size()) {
+      name = stations_[n].name;
     } else {
-      return "there is no station " + nameOrNumber + "; the tour has " + std::to_string(stations_.size());
+      return "there is no station " + nameOrNumber + "; the tour's are 0 (the start) to " +
+             std::to_string(stations_.empty() ? 0 : stations_.size() - 1);
     }
   }
   if (std::find(names.begin(), names.end(), name) == names.end()) {

@@ -103,8 +103,8 @@ class WebGame {
   // The HUD's visible texts, in scene order.
   std::vector<std::string> Hud();
   // Shows a printed picture, held in front of the camera: by its reference-image name, or by a
-  // station number (1 is the first station's picture, 0 the start marker, the first picture the
-  // tour lists). Empty when shown, else why not.
+  // station's number in route order (0 is the start point, whose picture is the start marker,
+  // the first one the tour lists; 1 the first station after it). Empty when shown, else why not.
   std::string ShowPicture(const std::string& nameOrNumber);
 
   // The frame as the page draws it over the camera video: the HUD and the placed content, at

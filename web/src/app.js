@@ -181,7 +181,8 @@ async function main() {
   Object.assign(rada, {
     setLocation(lat, lon, accuracy = 5) { location.override(lat, lon, accuracy); },
     setHeading(degrees, accuracy = 5) { compass.override(degrees, accuracy); },
-    // By the reference picture's name, or its number (1 = the first station's picture).
+    // By the reference picture's name, or a station's number in route order (0: the start
+    // point's marker, 1: the first station after it).
     showPicture(nameOrIndex) {
       const error = game.showPicture(String(nameOrIndex));
       if (error) throw new Error(error);
