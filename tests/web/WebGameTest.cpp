@@ -81,6 +81,43 @@ TEST_F(WebGameTest, TheSaveIsListedAndAReloadReadsIt) {
   EXPECT_FALSE(HasLine(log, "No savedata to deserialize"));
   EXPECT_TRUE(
       std::any_of(log.begin(), log.end(), [](const WebGame::LogEntry& l) { return l.line.starts_with("LOADED: "); }));
+  // Closing the tab quits the game, which saves on its way out.
+  reloaded.TakeWrites();
+  reloaded.Quit();
+  EXPECT_FALSE(reloaded.running());
+  EXPECT_EQ(reloaded.TakeWrites(), (std::vector<WebStorage::Change>{{"store.json", false}}));
+}
+
+// At a station, the phone tilted down at the ground: the ground 1.4 m below the camera takes the
+// station's character, as a tracked surface does on the desktop.
+TEST_F(WebGameTest, ContentIsPlacedOnTheGroundBelowTheCamera) {
+  WebGame game(Options());
+  ASSERT_EQ(game.Start(), "");
+  const auto until = [&](const std::string& line, double seconds) {
+    std::vector<WebGame::LogEntry> seen;
+    for (double t = 0; t < seconds; t += 0.5) {
+      game.FastForward(0.5);
+      for (WebGame::LogEntry& l : game.TakeLog()) seen.push_back(std::move(l));
+      if (HasLine(seen, line)) return true;
+    }
+    std::string tail;
+    for (const auto& l : seen) tail += "\n  " + l.line;
+    ADD_FAILURE() << "no \"" << line << "\" in " << seconds << " s; the log:" << tail;
+    return false;
+  };
+  const auto at = [&](size_t station) {
+    game.location.SetFix(game.stations()[station].latitude, game.stations()[station].longitude, 5, game.time());
+  };
+  at(0);
+  ASSERT_TRUE(until("Reached destination " + game.stations()[0].name, 5));
+  ASSERT_EQ(game.ShowPicture("0"), "");
+  ASSERT_TRUE(until("Detected a marker. Gameplay enabled: False", 3));
+  game.ar.LoseAllPictures();
+  at(1);
+  ASSERT_TRUE(until("Reached destination " + game.stations()[1].name, 5));
+  ASSERT_TRUE(game.ar.SetDeviceOrientation(0, 55, 0, 0));  // 35 degrees down from upright
+  ASSERT_EQ(game.ShowPicture("1"), "");
+  EXPECT_TRUE(until("Spawning prefab Köster on plane", 10));
 }
 
 TEST_F(WebGameTest, FrameTimesAreRealButBounded) {
@@ -106,10 +143,11 @@ TEST_F(WebGameTest, PicturesByNameOrStationNumber) {
   ASSERT_EQ(game.Start(), "");
   ASSERT_GE(game.stations().size(), 10u);
   EXPECT_EQ(game.ShowPicture("2"), "");
-  EXPECT_EQ(game.ar.pictures().count(game.stations()[1].name), 1u);
+  EXPECT_EQ(game.ar.pictures().count(game.stations()[2].name), 1u);
   EXPECT_EQ(game.ShowPicture("0"), "");
   EXPECT_EQ(game.ar.pictures().count("init"), 1u);
-  EXPECT_EQ(game.ShowPicture("99"), "there is no station 99; the tour has " + std::to_string(game.stations().size()));
+  EXPECT_EQ(game.ShowPicture("99"),
+            "there is no station 99; the tour's are 0 (the start) to " + std::to_string(game.stations().size() - 1));
   const std::string error = game.ShowPicture("Raekoda");
   EXPECT_TRUE(error.starts_with("the tour has no picture \"Raekoda\"; its pictures are \"init\", ")) << error;
 }

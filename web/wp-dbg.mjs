@@ -1,0 +1,14 @@
+import { serveSite, launchBrowser, phonePage } from './tests/support/browser.mjs';
+const server = await serveSite(process.argv[2]);
+const browser = await launchBrowser();
+const page = await phonePage(browser, null);
+await page.goto(server.url);
+await page.waitForFunction(() => window.rada !== undefined);
+await page.evaluate(() => window.rada.ready);
+await (await page.waitForSelector('#start button.start', { visible: true })).tap();
+await page.waitForSelector('#start', { hidden: true, timeout: 30000 });
+const cdp = await page.createCDPSession();
+await cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 55, gamma: 0 });
+await new Promise((r) => setTimeout(r, 500));
+console.log(await page.evaluate(() => window.rada.game.cameraJson()));
+await browser.close(); await server.close();
