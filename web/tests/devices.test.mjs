@@ -19,9 +19,7 @@ const gpsMessage = 'Asukoha määramiseks\nlülita sisse GPS';
 test('location refused: the GPS message shows, the start screen says what to do, the game goes on', async () => {
   const browser = await launchBrowser();
   try {
-    const context = await browser.createBrowserContext();
-    await context.overridePermissions(new URL(server.url).origin, []);
-    const { page } = await openGame(browser, server.url, { context, location: false });
+    const { page } = await openGame(browser, server.url, { location: false });
     await fastForward(page, 3);
     const hud = await page.evaluate(() => window.rada.hud());
     assert.ok(hud.includes(gpsMessage), `HUD: ${JSON.stringify(hud)}`);

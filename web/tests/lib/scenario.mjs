@@ -12,6 +12,8 @@ const labels = {
   _nextLocationButton: ['Järgmine sihtpunkt', 'Võta Pitsu'],
   _cameraShutterButton: ['Pildista'],
   MapButton: ['Kaart'],
+  _helpButton: ['Abi'],
+  SkipButton: ['Jäta vahele'],
   Maksa: ['Maksa'],
   'Kontrolli paare': ['Kontrolli'],
 };
@@ -47,6 +49,11 @@ async function whereDrawn(page, texts) {
   }, texts);
 }
 
+// The texts the page drew in its last frames, newest last.
+export async function drawnTexts(page, count = 200) {
+  return page.evaluate((n) => (window.__radaDrawn ?? []).slice(-n).map((d) => d.text), count);
+}
+
 export class Missing extends Error {}
 
 export class ScenarioPlayer {
@@ -63,6 +70,7 @@ export class ScenarioPlayer {
   async play(steps, { until } = {}) {
     for (const step of steps) {
       const [kind] = Object.keys(step);
+      if (process.env.RADA_TEST_TRACE) console.error(`step ${JSON.stringify(step)}`);
       await this.step(kind, step[kind]);
       if (until && until(kind, step[kind])) return;
     }
@@ -148,29 +156,45 @@ export class ScenarioPlayer {
     if (!ok) throw new Error(`${name} not shown within ${timeout} s; HUD: ${JSON.stringify(await this.page.evaluate(() => window.rada.hud()))}`);
   }
 
+  // Buttons and pieces are found where the page's canvas backend (src/draw.js) put their
+  // labels; a page that does not draw its frame's draw list has no such place.
+  async requireDrawList() {
+    const drawing = await this.page.evaluate(() =>
+      performance.getEntriesByType('resource').some((e) => new URL(e.name).pathname.endsWith('/src/draw.js')));
+    if (!drawing) throw new Missing('the page does not draw its frame with the draw list (src/draw.js), so nothing is where the player would tap it');
+  }
+
   // A tap where the page drew the element's label, as the player's finger lands on it.
   async press(name) {
+    await this.requireDrawList();
     const texts = labels[name] ?? [name];
     const hud = await this.page.evaluate(() => window.rada.hud());
     if (!hud.some((h) => texts.includes(h))) throw new Error(`${name} ("${texts.join('" or "')}") is not shown; HUD: ${JSON.stringify(hud)}`);
     const at = await whereDrawn(this.page, texts);
     if (!at) throw new Missing(`the page shows "${texts[0]}" in its HUD but never drew it on the canvas`);
-    await this.page.evaluate((x, y) => window.rada.tap(x, y), at.x, at.y);
-    await fastForward(this.page, frameTime * 2);
+    await this.touch('tap', [at.x, at.y], 2);
+  }
+
+  // rada.tap and rada.drag settle as the game's frames take the touches in; the page is held,
+  // so the frames are run here and the promise awaited after them.
+  async touch(kind, args, frames) {
+    await this.page.evaluate((kind, args) => { window.__radaTouch = window.rada[kind](...args); }, kind, args);
+    await fastForward(this.page, frameTime * frames);
+    await this.page.evaluate(() => window.__radaTouch);
   }
 
   // Placed content lies where the plane spawner's ray from the middle of the screen met the
   // ground; the camera has not turned since, so that is where the finger goes.
   async tapObject() {
     const [w, h] = await this.page.evaluate(() => [innerWidth, innerHeight]);
-    await this.page.evaluate((x, y) => window.rada.tap(x, y), w / 2, h / 2);
-    await fastForward(this.page, frameTime * 2);
+    await this.touch('tap', [w / 2, h / 2], 2);
   }
 
   // A piece is picked up at its label and dropped on a slot (named by the piece it wants) or on
   // a point of the desktop's 1080 x 2340 screen (x right, y up), which the page's board shows
   // around the middle of its own screen.
   async drag(piece, to) {
+    await this.requireDrawList();
     const from = await whereDrawn(this.page, [piece]);
     if (!from) throw new Missing(`the page never drew the piece "${piece}"`);
     let target;
@@ -189,8 +213,7 @@ export class ScenarioPlayer {
     const steps = 8;
     const path = Array.from({ length: steps + 1 }, (_, i) => [
       from.x + ((target[0] - from.x) * i) / steps, from.y + ((target[1] - from.y) * i) / steps]);
-    await this.page.evaluate((p) => window.rada.drag(p), path);
-    await fastForward(this.page, frameTime * (steps + 3));
+    await this.touch('drag', [path], steps + 3);
   }
 
   async expect(a) {
@@ -201,15 +224,21 @@ export class ScenarioPlayer {
       return undefined;
     }
     if (a.photos !== undefined) {
-      const photos = (await opfsFiles(page)).filter((f) => f.path.startsWith('gallery/') && f.path.endsWith('.png'));
-      if (photos.length !== a.photos) throw new Error(`${photos.length} photos in the album, not ${a.photos}`);
-      return undefined;
+      for (let i = 0; ; ++i) {
+        const photos = (await opfsFiles(page)).filter((f) => f.path.startsWith('gallery/') && f.path.endsWith('.png'));
+        if (photos.length === a.photos) return undefined;
+        if (i === 50) throw new Error(`${photos.length} photos in the album, not ${a.photos}`);
+        await page.evaluate(() => new Promise((ok) => setTimeout(ok, 50)));
+      }
     }
     if (a.file !== undefined) {
-      const files = await opfsFiles(page);
-      const present = files.some((f) => f.path === `data/${a.file}`);
-      if (present !== (a.present ?? true)) throw new Error(`data/${a.file} is ${present ? '' : 'not '}there`);
-      return undefined;
+      // The page writes and deletes its files in OPFS a moment after the game asked.
+      for (let i = 0; ; ++i) {
+        const present = (await opfsFiles(page)).some((f) => f.path === `data/${a.file}`);
+        if (present === (a.present ?? true)) return undefined;
+        if (i === 50) throw new Error(`data/${a.file} is ${present ? '' : 'not '}there`);
+        await page.evaluate(() => new Promise((ok) => setTimeout(ok, 50)));
+      }
     }
     throw new Missing(`expect ${JSON.stringify(a)}`);
   }

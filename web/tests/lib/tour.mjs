@@ -47,11 +47,16 @@ export function stationPoints(scene = join(repoDir, 'scenes', 'village')) {
 // Opens the page in its own browser context (a fresh origin storage unless `context` is given),
 // with geolocation granted unless `location` is false, and waits for the first frame.
 // With `record`, every text the page draws is noted with its place (see scenario.mjs), so
-// buttons can be tapped where the player sees them.
-export async function openGame(browser, url, { context, location = true, position, hash = '', start = true, record = false } = {}) {
+// buttons can be tapped where the player sees them. With `hold` (the default) the page draws its
+// first frame and then waits: game time passes only by rada.fastForward, at the desktop's fixed
+// frame time, so a run repeats whatever the machine's speed.
+export async function openGame(browser, url, { context, location = true, position, hash = '', start = true, record = false, hold = true } = {}) {
   const ctx = context ?? (await browser.createBrowserContext());
-  if (location) await ctx.overridePermissions(new URL(url).origin, ['geolocation']);
+  // Granting some permissions refuses the rest, the motion sensors behind the device
+  // orientation among them: those are granted too.
+  await ctx.overridePermissions(new URL(url).origin, location ? ['geolocation', ...sensors] : sensors);
   const page = await phonePage(ctx, null);
+  if (hold) await page.evaluateOnNewDocument(holdFrames);
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   page.on('console', (message) => {
@@ -63,10 +68,31 @@ export async function openGame(browser, url, { context, location = true, positio
   }
   if (position) await page.setGeolocation({ latitude: position[0], longitude: position[1], accuracy: 5 });
   await page.goto(url + hash);
+  // The phone held upright. Set once the page is there and before its compass listens (the
+  // start screen's tap): a listener that finds no sensor hears nothing later.
+  page.__cdp = await page.createCDPSession();
+  await page.__cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 90, gamma: 0 });
   if (start) await passStartScreen(page);
   await page.waitForFunction(() => window.rada && window.rada.ready && true);
   await page.evaluate(() => window.rada.ready);
   return { page, context: ctx };
+}
+
+export const sensors = ['accelerometer', 'gyroscope', 'magnetometer'];
+
+// Lets the page's display-frame loop draw its first frame, then keeps it waiting.
+function holdFrames() {
+  const raf = window.requestAnimationFrame.bind(window);
+  let ran = 0;
+  const wrapped = (callback) => raf((now) => {
+    if (ran === 0) {
+      ran += 1;
+      callback(now);
+    } else {
+      wrapped(callback);
+    }
+  });
+  window.requestAnimationFrame = wrapped;
 }
 
 // The start screen's one button asks for every permission in turn, then lets the game show.
@@ -174,11 +200,16 @@ export async function opfsFiles(page) {
     const out = [];
     async function walkDir(dir, prefix) {
       for await (const [name, handle] of dir.entries()) {
-        if (handle.kind === 'directory') await walkDir(handle, `${prefix}${name}/`);
-        else {
-          const file = await handle.getFile();
-          const head = new Uint8Array(await file.slice(0, 32).arrayBuffer());
-          out.push({ path: prefix + name, size: file.size, head: Array.from(head) });
+        try {
+          if (handle.kind === 'directory') await walkDir(handle, `${prefix}${name}/`);
+          else {
+            const file = await handle.getFile();
+            const head = new Uint8Array(await file.slice(0, 32).arrayBuffer());
+            out.push({ path: prefix + name, size: file.size, head: Array.from(head) });
+          }
+        } catch (error) {
+          // A temporary file the page moved over its final name while we looked.
+          if (error.name !== 'NotFoundError') throw error;
         }
       }
     }
