@@ -25,6 +25,7 @@ const rada = {
   // Filled in once the game runs; until then they wait for it.
   setLocation: (...a) => rada.ready.then(() => rada.setLocation(...a)),
   setHeading: (...a) => rada.ready.then(() => rada.setHeading(...a)),
+  setOrientation: (...a) => rada.ready.then(() => rada.setOrientation(...a)),
   showPicture: (...a) => rada.ready.then(() => rada.showPicture(...a)),
   hidePicture: (...a) => rada.ready.then(() => rada.hidePicture(...a)),
   fastForward: (...a) => rada.ready.then(() => rada.fastForward(...a)),
@@ -181,6 +182,9 @@ async function main() {
   Object.assign(rada, {
     setLocation(lat, lon, accuracy = 5) { location.override(lat, lon, accuracy); },
     setHeading(degrees, accuracy = 5) { compass.override(degrees, accuracy); },
+    // The phone's orientation as deviceorientation gives it (degrees): the camera turns with it;
+    // the heading stays the compass's.
+    setOrientation(alpha, beta, gamma) { game.setOrientation(alpha, beta, gamma, 0); },
     // By the reference picture's name, or a station's number in route order (0: the start
     // point's marker, 1: the first station after it).
     showPicture(nameOrIndex) {

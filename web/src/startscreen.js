@@ -56,9 +56,9 @@ export class StartScreen {
     this.start.className = 'start';
     this.start.textContent = resumes ? 'Jätka' : 'Alusta';
     this.start.addEventListener('click', async () => {
-      // One tap asks for everything not asked yet: the compass and sound first, while the tap
+      // One tap asks for everything not asked yet: sound and the compass first, while the tap
       // still counts (iOS allows them only then), location last (its first fix can take a while).
-      for (const key of ['compass', 'sound', 'camera', 'location']) if (!this.state[key]) await this.request(key);
+      for (const key of ['sound', 'compass', 'camera', 'location']) if (!this.state[key]) await this.request(key);
       this.close();
     });
     root.append(this.missing, note, this.start);
