@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, existsSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serveSite, launchBrowser, siteDir, repoDir } from './support/browser.mjs';
-import { openGame, stationPoints, logLines, readJsonWithComments, demoScenario, opfsFiles, pngSize } from './lib/tour.mjs';
+import { openGame, stationPoints, logLines, readJsonWithComments, demoScenario, opfsFiles, pngSize, albumPictures } from './lib/tour.mjs';
 import { ScenarioPlayer, Missing, drawnTexts } from './lib/scenario.mjs';
 
 const rada = process.env.RADA_BINARY || join(repoDir, 'build', 'rada');
@@ -127,6 +127,11 @@ test('the demo walked to the end screen: the desktop\'s log line for line, its s
   const photos = (await opfsFiles(page)).filter((f) => f.path.startsWith('gallery/'));
   assert.equal(photos.length, got.filter((l) => l.startsWith('Saved ')).length, JSON.stringify(photos.map((p) => p.path)));
   for (const photo of photos) assert.deepEqual(pngSize(photo.head), { width: canvas[0], height: canvas[1] }, photo.path);
+  const pictures = await albumPictures(page);
+  assert.equal(pictures.length, photos.length);
+  for (const picture of pictures) {
+    assert.deepEqual(picture, { path: picture.path, width: canvas[0], height: canvas[1] }, 'the browser decodes the photo whole');
+  }
   if (missing) {
     t.skip(`the walk stopped where the page cannot follow the desktop: ${missing}`);
     await context.close();

@@ -218,6 +218,30 @@ export async function opfsFiles(page) {
   });
 }
 
+// Each PNG of the page's album decoded whole by the browser: [{path, width, height}], or with
+// `error` where it cannot be decoded.
+export async function albumPictures(page) {
+  return page.evaluate(async () => {
+    const out = [];
+    const root = await navigator.storage.getDirectory();
+    const gallery = await root.getDirectoryHandle('gallery').catch(() => null);
+    if (!gallery) return out;
+    for await (const [album, dir] of gallery.entries()) {
+      if (dir.kind !== 'directory') continue;
+      for await (const [name, handle] of dir.entries()) {
+        if (handle.kind !== 'file' || !name.endsWith('.png')) continue;
+        try {
+          const bitmap = await createImageBitmap(await handle.getFile());
+          out.push({ path: `gallery/${album}/${name}`, width: bitmap.width, height: bitmap.height });
+        } catch (error) {
+          out.push({ path: `gallery/${album}/${name}`, error: String(error) });
+        }
+      }
+    }
+    return out;
+  });
+}
+
 // A PNG's width and height from its header, or null when the bytes are no PNG.
 export function pngSize(head) {
   const signature = [137, 80, 78, 71, 13, 10, 26, 10];
