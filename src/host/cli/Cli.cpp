@@ -11,6 +11,10 @@
 #include "host/cli/ShotCommand.h"
 #include "host/cli/Subcommand.h"
 #include "host/cli/Suggest.h"
+#include "host/device/SimCapture.h"  // RADA_HAS_RENDERER
+#if RADA_HAS_RENDERER
+#include "host/newtour/NewTourCommand.h"
+#endif
 
 namespace rada {
 
@@ -57,8 +61,12 @@ int RunCli(int argc, char** argv) {
   app.set_version_flag("--version", "rada " RADA_VERSION);
   // Every subcommand: one line here, its options and its run in a file pair of its own.
   const std::vector<Subcommand> subcommands = {
-      AddPlayCommand(app),
-      AddShotCommand(app),
+    AddPlayCommand(app),
+    AddShotCommand(app),
+#if RADA_HAS_RENDERER
+    // It draws the pictures of the new tour with the renderer's Cairo.
+    AddNewTourCommand(app),
+#endif
   };
   // The tools report their exit code through `toolExit` once they have run.
   int toolExit = -1;
