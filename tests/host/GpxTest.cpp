@@ -11,8 +11,8 @@
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
-#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "navigation/CompassBehaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -397,7 +397,7 @@ TEST(WalkStep, BadArgumentsNameTheirPlace) {
                 "step \"gpx\": " RADA_TEST_DATA "/gpx/missing.gpx: cannot read the GPX file"},
            Case{R"({"gpx": "/dev/zero"})", "step \"gpx\": /dev/zero: is not a regular file"},
            Case{R"({"gpx": {"file": "gpx"}})", "step \"gpx\": " RADA_TEST_DATA "/gpx: is a folder, not a file"},
-           Case{R"({"walk": {"to": "Kool"}})", "no station \"Kool\"; the stations are Koolimaja"},
+           Case{R"({"walk": {"to": ""}})", "a station's identifier is not empty"},
            Case{R"({"walk": {"points": [[91, 0]]}})", "latitude must be from -90 to 90 degrees"},
            Case{R"({"walk": {}})", "step \"walk\" needs either \"to\" (a station) or \"points\""},
        }) {
