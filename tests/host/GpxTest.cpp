@@ -443,7 +443,7 @@ TEST(WalkStep, BadArgumentsNameTheirPlace) {
                 "step \"gpx\": " RADA_TEST_DATA "/gpx/missing.gpx: cannot read the GPX file"},
            Case{R"({"gpx": "/dev/zero"})", "step \"gpx\": /dev/zero: is not a regular file"},
            Case{R"({"gpx": {"file": "gpx"}})", "step \"gpx\": " RADA_TEST_DATA "/gpx: is a folder, not a file"},
-           Case{R"({"walk": {"to": "Kool"}})", "no station \"Kool\"; the stations are Koolimaja"},
+           Case{R"({"walk": {"to": ""}})", "a station's identifier is not empty"},
            Case{R"({"walk": {"points": [[91, 0]]}})", "latitude must be from -90 to 90 degrees"},
            Case{R"({"walk": {}})", "step \"walk\" needs either \"to\" (a station) or \"points\""},
        }) {
