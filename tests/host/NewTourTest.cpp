@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,84 @@ TEST_F(NewTourCli, KeepsAFolderThatHoldsSomethingAndNeverWritesThroughALink) {
   EXPECT_FALSE(fs::exists(dir / "uus"));
   EXPECT_EQ(Rada("new-tour uus --stations puudub.csv"), 2);
   EXPECT_EQ(err, "rada: puudub.csv: cannot read the file\n");
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+Picture ReadPng(const fs::path& path) {
+  Picture p;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return p;
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, px.data(), 0, nullptr)) return p;
+  p.width = static_cast<int>(png.width);
+  p.height = static_cast<int>(png.height);
+  p.rgba = std::move(px);
+  return p;
+}
+
+// Mean difference of two pictures of one size, 0 to 255 per colour sample.
+double MeanDifference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+  return sum / static_cast<double>(a.rgba.size());
+}
+
+// The tour of thirty places: sound by `rada check`, with its walk played to the end screen
+// station by station in the list's order, and a printed picture of its own for every station.
+TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
+  WritePlaces("paigad.csv", 30);
+  ASSERT_EQ(Rada("new-tour tuur --stations paigad.csv"), 0) << err;
+  EXPECT_EQ(out.rfind("Wrote a tour of 30 stations", 0), 0u) << out;
+
+  EXPECT_EQ(Rada("check --scene tuur tuur/walk.scenario.json"), 0) << err;
+  EXPECT_EQ(out, "The tour is sound.\n");
+  EXPECT_EQ(err, "");
+
+  ASSERT_EQ(Rada("play --scene tuur --scenario tuur/walk.scenario.json --data-dir data"), 0) << err << out;
+  size_t at = 0;
+  for (int i = 2; i <= 30; ++i) {
+    const std::string heading =
+        "Paik " + std::to_string(i) + ", " + (i % 2 == 1 ? "Õue" : "Küla") + " (" + std::to_string(i) + ")";
+    const std::string line = "says «Tere! Siin on Paik " + std::to_string(i) + ", ";
+    at = out.find(heading, at);
+    ASSERT_NE(at, std::string::npos) << heading << "\n" << out;
+    at = out.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+  }
+  EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub ", at), std::string::npos) << out;
+  EXPECT_NE(out.find("The scenario ran to its end."), std::string::npos) << out;
+
+  // Each picture differs from the start marker's and from the one before it all over.
+  const Picture start = ReadPng(dir / "tuur" / "markers" / "01-start.png");
+  ASSERT_EQ(start.width, 1200);
+  ASSERT_EQ(start.height, 900);
+  Picture before = start;
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "tuur" / "markers")) {
+    if (entry.path().filename() == "01-start.png") continue;
+    const Picture p = ReadPng(entry.path());
+    ASSERT_EQ(p.width, start.width) << entry.path();
+    EXPECT_GT(MeanDifference(p, start), 40) << entry.path();
+    EXPECT_GT(MeanDifference(p, before), 40) << entry.path();
+    before = p;
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 29);
+  EXPECT_EQ(ReadPng(dir / "tuur" / "map" / "map.png").width, 1024);
+
+  // The same list makes the same tour, byte for byte.
+  ASSERT_EQ(Rada("new-tour teine --stations paigad.csv"), 0) << err;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "tuur")) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path name = fs::relative(entry.path(), dir / "tuur");
+    EXPECT_EQ(test::Read(entry.path()), test::Read(dir / "teine" / name)) << name;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/newtour/TourTemplates.h"
 #include "platform/device/Storage.h"
 #include "platform/device/WholeFile.h"
+#include "tour/Location.h"
 
 namespace rada {
 
@@ -37,6 +38,19 @@ std::string Degrees(double d) { return fmt::format("{}", std::round(d * 1e7) / 1
 std::string Shown(std::string name) {
   std::replace(name.begin(), name.end(), '_', ' ');
   return name;
+}
+
+// A place named as one of the demo village's stations would take that station's roles (start
+// the clock, place its content on a surface, ...); these fields give it none, so every station
+// of a new tour plays alike and its walk holds. Empty for any other name.
+std::string WithoutBuiltInRoles(const std::string& name) {
+  const StationRoles roles = BuiltInRoles(LocationSelection(name));
+  std::string fields;
+  if (roles.startsClock) fields += ",\n                  \"startsClock\": false";
+  if (roles.placement != ContentPlacement::Marker) fields += ",\n                  \"placement\": \"Marker\"";
+  if (roles.setsHaste) fields += ",\n                  \"setsHaste\": false";
+  if (roles.monologueAudioOnly) fields += ",\n                  \"monologueAudioOnly\": false";
+  return fields;
 }
 
 // A file name's part made of a place's name: ASCII letters and digits, Estonian and other
@@ -193,7 +207,7 @@ std::string TourWriter::TourFragment(double routeMetres) const {
                   "coordinates": [[{lat}, {lon}]],
                   "address": {address},
                   "image": {image},
-                  "flavorText": {text}
+                  "flavorText": {text}{roles}
                 }},
                 "arObject": {content}
               }}{comma}
@@ -202,7 +216,8 @@ std::string TourWriter::TourFragment(double routeMetres) const {
                                    : fmt::format("{}. {}", i + 1, Shown(p.name))),
         fmt::arg("id", Q(p.name)), fmt::arg("lat", Degrees(p.latitude)), fmt::arg("lon", Degrees(p.longitude)),
         fmt::arg("address", Q(p.address)), fmt::arg("image", Q(i == 0 ? std::string(kStartMarker) : p.name)),
-        fmt::arg("text", Q(text)), fmt::arg("content", content), fmt::arg("comma", i + 1 < places_.size() ? "," : ""));
+        fmt::arg("text", Q(text)), fmt::arg("roles", WithoutBuiltInRoles(p.name)), fmt::arg("content", content),
+        fmt::arg("comma", i + 1 < places_.size() ? "," : ""));
   }
   // The end screen rates the walk against the time the straight legs take at an unhurried pace
   // (all its points up to that, none at twice it) and the time at the stations; `rada calibrate`
@@ -285,7 +300,7 @@ std::string TourWriter::TourFragment(double routeMetres) const {
 }}
 )j",
       fmt::arg("table", table), fmt::arg("walkMin", walk), fmt::arg("walkMax", 2 * walk + 60),
-      fmt::arg("stayMin", 5 * stations), fmt::arg("stayMax", 30 * stations));
+      fmt::arg("stayMin", 2 * stations), fmt::arg("stayMax", 30 * stations));
 }
 
 std::string TourWriter::ArFragment() const {
