@@ -60,18 +60,18 @@ int RunCli(int argc, char** argv) {
   CLI::App app{"rada: the village walking tour, played on a simulated phone"};
   app.set_version_flag("--version", "rada " RADA_VERSION);
   // Every subcommand: one line here, its options and its run in a file pair of its own.
-  const std::vector<Subcommand> subcommands = {
-    AddPlayCommand(app),
-    AddShotCommand(app),
-#if RADA_HAS_RENDERER
-    // It draws the pictures of the new tour with the renderer's Cairo.
-    AddNewTourCommand(app),
-#endif
+  std::vector<Subcommand> subcommands = {
+      AddPlayCommand(app),
+      AddShotCommand(app),
   };
   // The tools report their exit code through `toolExit` once they have run.
   int toolExit = -1;
   AddCheckCommand(app, toolExit);
   AddCalibrateCommand(app, toolExit);
+#if RADA_HAS_RENDERER
+  // It draws the new tour's pictures with the renderer's Cairo.
+  subcommands.push_back(AddNewTourCommand(app));
+#endif
 
   // A first word that names no subcommand is reported as such, not as a stray argument.
   const std::vector<CLI::App*> all = app.get_subcommands([](CLI::App*) { return true; });
