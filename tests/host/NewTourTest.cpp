@@ -136,6 +136,16 @@ TEST(PlacesGpx, WaypointsArePlacesInFileOrder) {
                                          (dir / "paigad.GPX").string() +
                                          ":4 already; a name is the station's identifier and comes once");
   }
+  std::ofstream(dir / "latin1.gpx") << "<gpx>\n<wpt lat=\"58.3806\" lon=\"26.7251\"><name>Algus</name></wpt>\n"
+                                       "<wpt lat=\"58.3783\" lon=\"26.7146\"><name>Toomem\xE4gi</name></wpt>\n</gpx>\n";
+  try {
+    ReadPlaces(dir / "latin1.gpx");
+    ADD_FAILURE() << "a name that is not UTF-8 is refused";
+  } catch (const json::InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              (dir / "latin1.gpx").string() +
+                  ":3: the waypoint's <name> or <desc> is not UTF-8 text; save the file as UTF-8");
+  }
   std::ofstream(dir / "paigad.gpx") << "<gpx>\n<wpt lat=\"58.3806\" lon=\"26.7251\"><name>Raekoja plats</name>"
                                        "<desc>Tere tulemast!</desc></wpt>\n"
                                        "<wpt lat=\"58.3783\" lon=\"26.7146\"><name>Toomemägi</name></wpt>\n</gpx>\n";

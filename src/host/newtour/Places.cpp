@@ -261,6 +261,15 @@ bool HasControlCharacter(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8Length(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 void CheckCount(const std::vector<Place>& places, const std::string& file) {
   if (places.size() >= 2) return;
   Fail(file, "a tour needs at least two places, the start point and one station; the list has " +
@@ -355,6 +364,10 @@ std::vector<Place> ParsePlacesGpx(std::string_view text, const std::string& file
   for (GpxWaypoint& w : ParseGpxWaypoints(text, file)) {
     Place place;
     place.where = file + ":" + std::to_string(w.line);
+    // An XML parser passes bytes through as the file holds them; the scene files are UTF-8.
+    if (!IsUtf8(w.name) || !IsUtf8(w.description)) {
+      Fail(place.where, "the waypoint's <name> or <desc> is not UTF-8 text; save the file as UTF-8");
+    }
     if (HasControlCharacter(w.name)) Fail(place.where, "a waypoint's <name> is one line of text");
     if (const auto [it, fresh] = taken.emplace(w.name, place.where); !fresh) {
       Fail(place.where, "the waypoint \"" + w.name + "\" is named at " + it->second +
