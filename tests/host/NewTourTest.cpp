@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/newtour/Places.h"
+#include "host/newtour/TourMap.h"
 #include "loader/Json.h"
 #include "support/Files.h"
 #include "support/TempFolder.h"
@@ -157,6 +159,36 @@ TEST(PlacesGpx, WaypointsArePlacesInFileOrder) {
   EXPECT_EQ(places[1].name, "Toomemägi");
   EXPECT_EQ(places[1].where, (dir / "paigad.gpx").string() + ":3");
   fs::remove_all(dir);
+}
+
+// The map's area holds every place with room round it, and is as wide on the ground as it is
+// tall, wherever on the globe, so the map window shows the walk undistorted.
+TEST(TourMapArea, HoldsEveryPlaceAndIsSquareOnTheGround) {
+  struct Case {
+    std::vector<std::pair<double, double>> points;  // latitude, longitude
+    double side;                                    // metres, within 1 %
+  };
+  for (const Case& c : {
+           Case{{{58.3800, 26.7220}, {58.3801, 26.7221}}, kSmallestMapSide},
+           Case{{{58.3700, 26.7200}, {58.3880, 26.7200}, {58.3790, 26.7230}}, 2000 * 1.25 + 100},
+           Case{{{0.5, 30.0}, {0.5, 30.02}}, 2226 * 1.25 + 100},
+           Case{{{-33.9, 18.40}, {-33.95, 18.45}}, 5550 * 1.25 + 100},
+       }) {
+    std::vector<Place> places;
+    for (const auto& [lat, lon] : c.points) places.push_back(Place{"p", lat, lon, "", "", ""});
+    const MapArea a = AreaAround(places);
+    for (const Place& p : places) {
+      EXPECT_TRUE(p.latitude > a.south && p.latitude < a.north && p.longitude > a.west && p.longitude < a.east)
+          << p.latitude << ", " << p.longitude;
+    }
+    const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+    double tall = 0, wide = 0;
+    const double middle = (a.south + a.north) / 2;
+    wgs84.Inverse(a.south, a.west, a.north, a.west, tall);
+    wgs84.Inverse(middle, a.west, middle, a.east, wide);
+    EXPECT_NEAR(tall, c.side, c.side * 0.01) << c.points.front().first;
+    EXPECT_NEAR(wide, c.side, c.side * 0.01) << c.points.front().first;
+  }
 }
 
 struct NewTourCli : ::testing::Test {

@@ -1,5 +1,7 @@
 #include "host/newtour/TourMap.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -132,6 +134,13 @@ std::vector<uint8_t> DrawTourMap(const std::vector<Place>& places, const MapArea
   cairo_close_path(cr);
   cairo_fill(cr);
   canvas.Text("N", nx, ny + 75 * unit, 26 * unit, true, {0.1, 0.1, 0.1}, PictureCanvas::Anchor::kCentre, 3 * unit);
+
+  // The corners' coordinates, as the map window needs them, for whoever draws a better map.
+  const Rgb grey{0.35, 0.35, 0.35};
+  const std::string bottomLeft = fmt::format("{:.5f}, {:.5f}", area.south, area.west);
+  const std::string topRight = fmt::format("{:.5f}, {:.5f}", area.north, area.east);
+  canvas.Text(bottomLeft, 8 * unit, s - 6 * unit - 18 * unit, 14 * unit, false, grey);
+  canvas.Text(topRight, s - 8 * unit - canvas.TextWidth(topRight, 14 * unit, false), 6 * unit, 14 * unit, false, grey);
   return canvas.Png();
 }
 
