@@ -256,6 +256,11 @@ TEST_F(NewTourCli, KeepsAFolderThatHoldsSomethingAndNeverWritesThroughALink) {
   EXPECT_EQ(Rada("new-tour uus --stations halb.csv"), 2);
   EXPECT_EQ(err, "rada: halb.csv:3:6: field \"latitude\": expected degrees from -90 to 90, got \"north\"\n");
   EXPECT_FALSE(fs::exists(dir / "uus"));
+  std::ofstream(dir / "init.csv") << "name,latitude,longitude\nAlgus,58.6,26.5\ninit,58.61,26.5\n";
+  EXPECT_EQ(Rada("new-tour uus --stations init.csv"), 2);
+  EXPECT_EQ(
+      err, "rada: init.csv:3:1: a station cannot be called \"init\": that is the name of the start marker's picture\n");
+  EXPECT_FALSE(fs::exists(dir / "uus"));
   EXPECT_EQ(Rada("new-tour uus --stations puudub.csv"), 2);
   EXPECT_EQ(err, "rada: puudub.csv: cannot read the file\n");
 }

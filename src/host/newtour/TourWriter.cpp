@@ -63,7 +63,7 @@ std::string Slug(std::string_view name) {
   std::string out;
   for (size_t i = 0; i < name.size() && out.size() < 40;) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (std::isalnum(c) != 0 && c < 0x80) {
+    if (c < 0x80 && std::isalnum(c) != 0) {
       out += static_cast<char>(std::tolower(c));
       ++i;
       continue;
@@ -120,10 +120,12 @@ std::string TourWriter::PictureFile(size_t index) const {
 }
 
 WrittenTour TourWriter::Write(const fs::path& folder, bool force) const {
+  // A station's picture is an asset named as the station, beside the start marker's and the map's.
   for (size_t i = 1; i < places_.size(); ++i) {
-    if (places_[i].name == kStartMarker) {
-      throw TourFolderError(places_[i].where +
-                            ": a station cannot be called \"init\": that is the start marker's picture");
+    if (places_[i].name == kStartMarker || places_[i].name == kMapPicture) {
+      throw TourFolderError(places_[i].where + ": a station cannot be called \"" + places_[i].name +
+                            "\": that is the name of the " +
+                            (places_[i].name == kStartMarker ? "start marker" : "map") + "'s picture");
     }
   }
   std::error_code ec;
@@ -394,7 +396,7 @@ std::string TourWriter::MapFragment(const MapArea& area) const {
 // The compass panel's "Kaart" button opens the window.
 {{
   "assets": [
-    {{"name": "tour-map", "kind": "sprite", "file": "map/map.png"}}
+    {{"name": {mapName}, "kind": "sprite", "file": "map/map.png"}}
   ],
   "objects": [
     {{
@@ -418,7 +420,7 @@ std::string TourWriter::MapFragment(const MapArea& area) const {
               "name": "TourMap",
               "components": [
                 {{"type": "RectTransform", "fields": {{"size": [1000, 1000]}}}},
-                {{"type": "Image", "fields": {{"sprite": "tour-map"}}}},
+                {{"type": "Image", "fields": {{"sprite": {mapName}}}}},
                 {{"type": "UserPositionController", "fields": {{
                   "_playerPosMarker": "PlayerMarker",
                   "_compass": {{"object": "Canvas/Compass", "component": "CompassBehaviour"}},
@@ -449,8 +451,9 @@ std::string TourWriter::MapFragment(const MapArea& area) const {
   ]
 }}
 )j",
-      fmt::arg("side", area.side), fmt::arg("south", Degrees(area.south)), fmt::arg("west", Degrees(area.west)),
-      fmt::arg("north", Degrees(area.north)), fmt::arg("east", Degrees(area.east)));
+      fmt::arg("mapName", Q(kMapPicture)), fmt::arg("side", area.side), fmt::arg("south", Degrees(area.south)),
+      fmt::arg("west", Degrees(area.west)), fmt::arg("north", Degrees(area.north)),
+      fmt::arg("east", Degrees(area.east)));
 }
 
 std::string TourWriter::CharacterFragment() const {

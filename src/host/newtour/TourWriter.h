@@ -32,6 +32,8 @@ class TourWriter {
   static constexpr const char* kScenarioName = "walk.scenario.json";
   // The start marker's picture name: the start point's printed picture.
   static constexpr const char* kStartMarker = "init";
+  // The map picture's asset name.
+  static constexpr const char* kMapPicture = "tour-map";
   // The content template of the station at `number` (counted from 1 in route order).
   static std::string GuideName(size_t number);
 
