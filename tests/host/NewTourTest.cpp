@@ -265,6 +265,26 @@ TEST_F(NewTourCli, KeepsAFolderThatHoldsSomethingAndNeverWritesThroughALink) {
   EXPECT_EQ(err, "rada: puudub.csv: cannot read the file\n");
 }
 
+// The waypoints a GPS recorded make a tour as a list does, their descriptions the texts on arrival.
+TEST_F(NewTourCli, AGpxFileOfWaypointsMakesATourThatPlays) {
+  std::ofstream(dir / "paigad.gpx") << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"phone\">\n"
+                                       "<wpt lat=\"58.38016\" lon=\"26.72219\"><name>Raekoja plats</name></wpt>\n"
+                                       "<wpt lat=\"58.38095\" lon=\"26.72460\"><name>Kivisild</name>"
+                                       "<desc>Siin seisis kivist sild.</desc></wpt>\n"
+                                       "<wpt lat=\"58.37936\" lon=\"26.71746\"><name>Toomemägi</name></wpt>\n</gpx>\n";
+  ASSERT_EQ(Rada("new-tour tuur --stations paigad.gpx"), 0) << err;
+  EXPECT_EQ(Rada("check --scene tuur tuur/walk.scenario.json"), 0) << err;
+  // Stopped on arrival at Kivisild, the location text is the waypoint's description.
+  std::ofstream(dir / "kivisild.json") << R"j({"steps": [
+    {"gps": [58.38016, 26.72219]}, {"until": {"log": "Reached destination Raekoja plats"}},
+    {"picture": "init"}, {"until": {"log": "Detected a marker. Gameplay enabled: False", "timeout": 5}},
+    {"walk": {"to": "Kivisild"}}, {"until": {"log": "Reached destination Kivisild"}},
+    {"expect": {"hud": "_locationInfo", "visible": true, "text": "Siin seisis kivist sild."}}]})j";
+  EXPECT_EQ(Rada("play --scene tuur --scenario kivisild.json"), 0) << err << out;
+  EXPECT_EQ(Rada("play --scene tuur --scenario tuur/walk.scenario.json"), 0) << err;
+  EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub "), std::string::npos) << out;
+}
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
