@@ -38,7 +38,7 @@ class Numbers {
 Rgb Colour(Numbers& n) {
   const double hue = n.Between(0, 6);
   const double saturation = n.Between(0.3, 1);
-  const double value = n.Below(2) == 0 ? n.Between(0.08, 0.4) : n.Between(0.7, 1);
+  const double value = n.Below(2) == 0 ? n.Between(0.03, 0.25) : n.Between(0.8, 1);
   const double c = value * saturation;
   const double x = c * (1 - std::abs(std::fmod(hue, 2) - 1));
   const double m = value - c;
@@ -58,14 +58,16 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
   cairo_t* cr = canvas.cr();
   Numbers n(seed);
 
-  // Tiles of uneven sizes: a corner wherever four meet.
+  // Everything is coarse, a tenth of the picture and more: a print seen from 1.5 m fills some
+  // 80 pixels of a camera's frame, where fine detail is gone. Tiles of uneven sizes first: a
+  // corner wherever they meet.
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, kMarkerWidth, kTop);
   cairo_clip(cr);
   for (double y = 0; y < kTop;) {
-    const double h = n.Between(40, 140);
+    const double h = n.Between(90, 260);
     for (double x = 0; x < kMarkerWidth;) {
-      const double w = n.Between(40, 180);
+      const double w = n.Between(90, 300);
       Fill(cr, Colour(n));
       cairo_rectangle(cr, x, y, w, h);
       cairo_fill(cr);
@@ -74,9 +76,9 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
     y += h;
   }
   // Polygons of three to seven corners, turned every way, some outlined.
-  for (int i = 0; i < 70; ++i) {
+  for (int i = 0; i < 45; ++i) {
     const double cx = n.Between(0, kMarkerWidth), cy = n.Between(0, kTop);
-    const double radius = n.Between(25, 150);
+    const double radius = n.Between(60, 230);
     const int corners = 3 + n.Below(5);
     double angle = n.Between(0, 2 * std::numbers::pi);
     for (int k = 0; k < corners; ++k) {
@@ -90,7 +92,7 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
     if (n.Below(3) == 0) {
       cairo_fill_preserve(cr);
       Fill(cr, n.Below(2) == 0 ? Rgb{0, 0, 0} : Rgb{1, 1, 1});
-      cairo_set_line_width(cr, n.Between(3, 9));
+      cairo_set_line_width(cr, n.Between(8, 16));
       cairo_stroke(cr);
     } else {
       cairo_fill(cr);
@@ -99,7 +101,7 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
   // Rings and bars.
   for (int i = 0; i < 25; ++i) {
     Fill(cr, Colour(n));
-    cairo_set_line_width(cr, n.Between(6, 22));
+    cairo_set_line_width(cr, n.Between(14, 36));
     if (n.Below(2) == 0) {
       cairo_arc(cr, n.Between(0, kMarkerWidth), n.Between(0, kTop), n.Between(20, 90), n.Between(0, 3),
                 n.Between(3.5, 6.28));
@@ -108,13 +110,6 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
       cairo_rel_line_to(cr, n.Between(-300, 300), n.Between(-300, 300));
     }
     cairo_stroke(cr);
-  }
-  // Speckles: texture at the small scale, where a near camera looks.
-  for (int i = 0; i < 2500; ++i) {
-    Fill(cr, n.Below(2) == 0 ? Rgb{0.05, 0.05, 0.05} : Rgb{0.97, 0.97, 0.97});
-    const double s = n.Between(3, 9);
-    cairo_rectangle(cr, n.Between(0, kMarkerWidth), n.Between(0, kTop), s, s * n.Between(0.5, 2));
-    cairo_fill(cr);
   }
   cairo_restore(cr);
 

@@ -24,6 +24,10 @@ constexpr int kMapPixels = 1024;
 // The pace the end screen's walking target and the scenario's walk assume: an unhurried walk,
 // metres per second.
 constexpr double kPace = 1.4;
+// How wide the pictures are printed, metres: across an A4 sheet without margins, or on A3. A
+// camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; an A4
+// sheet's 21 cm are found only to about 1 m.
+constexpr double kPrintedWidth = 0.3;
 // Seconds a guide's line stays in its bubble.
 constexpr double kLineSeconds = 4;
 
@@ -309,20 +313,21 @@ std::string TourWriter::ArFragment() const {
   std::string assets = fmt::format(R"j(    {{"name": {0}, "kind": "text", "file": {1}}},
     {{"name": {0}, "kind": "sprite", "file": {1}}})j",
                                    Q(kStartMarker), Q(PictureFile(0)));
-  std::string images =
-      fmt::format(R"j(            {{"_imageAsBytes": {0}, "_name": {0}, "_physicalWidth": 0.21}})j", Q(kStartMarker));
+  std::string images = fmt::format(R"j(            {{"_imageAsBytes": {0}, "_name": {0}, "_physicalWidth": {1}}})j",
+                                   Q(kStartMarker), kPrintedWidth);
   for (size_t i = 1; i < places_.size(); ++i) {
     const std::string name = Q(places_[i].name), file = Q(PictureFile(i));
     assets += fmt::format(
         ",\n    {{\"name\": {0}, \"kind\": \"text\", \"file\": {1}}},\n"
         "    {{\"name\": {0}, \"kind\": \"sprite\", \"file\": {1}}}",
         name, file);
-    images += fmt::format(",\n            {{\"_imageAsBytes\": {0}, \"_name\": {0}, \"_physicalWidth\": 0.21}}", name);
+    images += fmt::format(",\n            {{\"_imageAsBytes\": {0}, \"_name\": {0}, \"_physicalWidth\": {1}}}", name,
+                          kPrintedWidth);
   }
   return fmt::format(
       R"j(// The AR side: the AR object (tag "AR") with marker detection, the plane spawner and the AR
 // object manager; the session template; the offset tuning panel; and the printed pictures, one
-// per station, named as the station (markers/*.png, 21 cm wide when printed). The HUD shows the
+// per station, named as the station (markers/*.png, 30 cm wide when printed). The HUD shows the
 // same picture as the next station's.
 {{
   "assets": [
