@@ -122,6 +122,22 @@ TEST_F(OwnTour, CheckNotesAnOverriddenBuiltInRoleAndWarnsOfALostPlaceholder) {
   EXPECT_NE(play.output.find("warning:"), std::string::npos) << play.output;
 }
 
+TEST_F(OwnTour, CheckWarnsOfAMonologueForAStationTheRouteDoesNotHave) {
+  const fs::path scene =
+      TartuWith(R"({"type": "Timer"},)", R"({"type": "Timer"}, {"type": "InnerMonologueHandler", "enabled": false,
+        "fields": {"_monologues": [{"location": "Kaarsild", "dialogue": {"text": "Tuuline."}},
+                                   {"location": "Kaarsld", "dialogue": {"text": "Hmm."}}]}},)");
+  const Result r = Rada("check --scene " + scene.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(WhereIs(scene, R"("Kaarsld")") +
+                          ": warning: object \"GameController\", component \"InnerMonologueHandler\", field "
+                          "\"_monologues[1].location\": the route has no station \"Kaarsld\": this monologue never "
+                          "plays"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("_monologues[0]"), std::string::npos) << r.output;
+}
+
 TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierIsAnErrorAtItsPlace) {
   struct Case {
     const char* from;
