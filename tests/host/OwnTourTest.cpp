@@ -93,6 +93,15 @@ TEST_F(OwnTour, TartuPlaysToTheEndInItsOwnWords) {
   EXPECT_FALSE(fs::exists(dir / "data" / "store.json"));
 }
 
+// The autopilot knows the tour from its scene alone: the roles come with the stations.
+TEST_F(OwnTour, TheAutopilotPlaysTartuToItsEndScreen) {
+  const Result r = Rada("play --autopilot --scene " + kTartu.string() + " --data-dir " + (dir / "data").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("autopilot: the tour is over"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("% tartlast!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("penalty points: 0"), std::string::npos) << r.output;  // nothing skipped
+}
+
 TEST_F(OwnTour, CheckNotesAnOverriddenBuiltInRoleAndWarnsOfALostPlaceholder) {
   // A demo name taken over, with its marker role in place of the surface it has built in.
   const fs::path scene =
