@@ -147,7 +147,7 @@ TEST_F(OwnTour, CheckWarnsOfAMonologueForAStationTheRouteDoesNotHave) {
   EXPECT_EQ(r.output.find("_monologues[0]"), std::string::npos) << r.output;
 }
 
-TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierIsAnErrorAtItsPlace) {
+TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierOrABadAlbumIsAnErrorAtItsPlace) {
   struct Case {
     const char* from;
     const char* to;
@@ -160,6 +160,9 @@ TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierIsAnErrorAtItsPlace) {
            Case{R"("locationSelection": "Toomemägi")", R"("locationSelection": "Kaarsild")",
                 R"("Kaarsild", "coordinates": [[58.37930)",
                 "field \"_locationMap[2].location.locationSelection\": station Kaarsild is listed twice"},
+           // No photo could ever be saved into it.
+           Case{R"("album": "Tartu")", R"("album": "../Tartu")", R"("../Tartu")",
+                "field \"_texts.album\": the gallery cannot hold the album \"../Tartu\""},
        }) {
     SCOPED_TRACE(c.to);
     fs::remove_all(dir / "tartu");
