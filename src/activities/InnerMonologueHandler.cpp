@@ -1,12 +1,15 @@
 #include "activities/InnerMonologueHandler.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
 #include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
 #include "tour/PlayerTexts.h"
@@ -23,6 +26,19 @@ constexpr std::array<std::string_view, 3> kGameStateNames = {"PreSpawn", "PostSp
 std::span<const std::string_view> EnumNames<InnerMonologueHandler::GameState>::Get() { return kGameStateNames; }
 
 void InnerMonologueHandler::Start() { FindPartners(); }
+
+void InnerMonologueHandler::CheckSceneData(SceneCheck& check) const {
+  const auto* events = GetComponent<GameEventHandler>();
+  if (events == nullptr) return;
+  for (size_t i = 0; i < _monologues.size(); ++i) {
+    const LocationSelection& station = _monologues[i].location;
+    const bool onRoute = std::any_of(events->_locationMap.begin(), events->_locationMap.end(),
+                                     [&](const LocationAR& e) { return e.location.locationSelection == station; });
+    if (onRoute) continue;
+    check.Warning("_monologues[" + std::to_string(i) + "].location",
+                  "the route has no station \"" + station.id + "\": this monologue never plays");
+  }
+}
 
 bool InnerMonologueHandler::IsAudioOnly(const LocationSelection& station) const {
   if (const auto* events = GetComponent<GameEventHandler>()) {

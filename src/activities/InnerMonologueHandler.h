@@ -64,6 +64,8 @@ class InnerMonologueHandler : public Component {
   }
 
   void Start() override;
+  // A monologue for a station the route does not have never plays: most likely a mistyped name.
+  void CheckSceneData(SceneCheck& check) const override;
   void OnEnable() override;
   void Update() override;
 

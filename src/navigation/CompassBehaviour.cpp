@@ -54,7 +54,8 @@ void WriteDistanceText(std::string& out, std::string_view pattern, float meters)
   }
   std::array<char, 32> buf{};
   auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<long long>(meters));
-  FillText(out, pattern, PlayerTexts::kMetres, std::string_view(buf.data(), ec == std::errc() ? end : buf.data()));
+  const size_t digits = ec == std::errc() ? static_cast<size_t>(end - buf.data()) : 0;
+  FillText(out, pattern, PlayerTexts::kMetres, std::string_view(buf.data(), digits));
 }
 
 bool IsUsableFix(Vec2 fix) {

@@ -13,6 +13,7 @@
 #include "ar/SpawnPrefabOnPlane.h"
 #include "navigation/CompassBehaviour.h"
 #include "platform/ar/ARPlaneManager.h"
+#include "platform/device/Gallery.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneCheck.h"
@@ -89,12 +90,8 @@ void CheckTexts(const PlayerTexts& texts, SceneCheck& check) {
         "the text " + Quote(text) + " has no " + std::string(p.placeholder) + ": the player never sees it filled in");
   }
   // The gallery refuses such an album, and no photo could be saved.
-  const std::string& album = texts.album;
-  if (album.empty() || album == "." || album == ".." ||
-      album.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
-    check.Problem("_texts.album",
-                  "the album " + Quote(album) +
-                      " cannot be a folder of the gallery (not empty, \".\" or \"..\", no \"/\" or \"\\\")");
+  if (const std::string why = FileGallery::RefusalOf(texts.album); !why.empty()) {
+    check.Problem("_texts.album", "the gallery cannot hold the album " + Quote(texts.album) + ": " + why);
   }
 }
 

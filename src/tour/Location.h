@@ -30,7 +30,8 @@ struct LocationSelection {
   LocationSelection(const char* text) : id(text) {}             // NOLINT: names convert
 
   friend bool operator==(const LocationSelection&, const LocationSelection&) = default;
-  friend auto operator<=>(const LocationSelection&, const LocationSelection&) = default;
+  // For ordered maps; libc++ 14 (the WebAssembly build) has no <=> on strings.
+  friend bool operator<(const LocationSelection& a, const LocationSelection& b) { return a.id < b.id; }
 
   static const LocationSelection Koolimaja;
   static const LocationSelection Pastoraat;

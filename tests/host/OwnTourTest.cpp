@@ -93,6 +93,15 @@ TEST_F(OwnTour, TartuPlaysToTheEndInItsOwnWords) {
   EXPECT_FALSE(fs::exists(dir / "data" / "store.json"));
 }
 
+// The autopilot knows the tour from its scene alone: the roles come with the stations.
+TEST_F(OwnTour, TheAutopilotPlaysTartuToItsEndScreen) {
+  const Result r = Rada("play --autopilot --scene " + kTartu.string() + " --data-dir " + (dir / "data").string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("autopilot: the tour is over"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("% tartlast!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("penalty points: 0"), std::string::npos) << r.output;  // nothing skipped
+}
+
 TEST_F(OwnTour, CheckNotesAnOverriddenBuiltInRoleAndWarnsOfALostPlaceholder) {
   // A demo name taken over, with its marker role in place of the surface it has built in.
   const fs::path scene =
@@ -122,7 +131,23 @@ TEST_F(OwnTour, CheckNotesAnOverriddenBuiltInRoleAndWarnsOfALostPlaceholder) {
   EXPECT_NE(play.output.find("warning:"), std::string::npos) << play.output;
 }
 
-TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierIsAnErrorAtItsPlace) {
+TEST_F(OwnTour, CheckWarnsOfAMonologueForAStationTheRouteDoesNotHave) {
+  const fs::path scene =
+      TartuWith(R"({"type": "Timer"},)", R"({"type": "Timer"}, {"type": "InnerMonologueHandler", "enabled": false,
+        "fields": {"_monologues": [{"location": "Kaarsild", "dialogue": {"text": "Tuuline."}},
+                                   {"location": "Kaarsld", "dialogue": {"text": "Hmm."}}]}},)");
+  const Result r = Rada("check --scene " + scene.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find(WhereIs(scene, R"("Kaarsld")") +
+                          ": warning: object \"GameController\", component \"InnerMonologueHandler\", field "
+                          "\"_monologues[1].location\": the route has no station \"Kaarsld\": this monologue never "
+                          "plays"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("_monologues[0]"), std::string::npos) << r.output;
+}
+
+TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierOrABadAlbumIsAnErrorAtItsPlace) {
   struct Case {
     const char* from;
     const char* to;
@@ -135,6 +160,9 @@ TEST_F(OwnTour, AnEmptyOrRepeatedIdentifierIsAnErrorAtItsPlace) {
            Case{R"("locationSelection": "Toomemägi")", R"("locationSelection": "Kaarsild")",
                 R"("Kaarsild", "coordinates": [[58.37930)",
                 "field \"_locationMap[2].location.locationSelection\": station Kaarsild is listed twice"},
+           // No photo could ever be saved into it.
+           Case{R"("album": "Tartu")", R"("album": "../Tartu")", R"("../Tartu")",
+                "field \"_texts.album\": the gallery cannot hold the album \"../Tartu\""},
        }) {
     SCOPED_TRACE(c.to);
     fs::remove_all(dir / "tartu");
