@@ -115,11 +115,12 @@ TEST(FirstTour, TheTutorialPlaysToTheEndScreenAsWritten) {
 
   // The last command played the edited tour: the conversation, the photo of the hunt, the board
   // solved, and the end screen.
-  for (const char* seen : {"Ei tea. Räägi!", "check: right", "Sinus peitub", "The end screen shows:"}) {
+  for (const char* seen : {"Ei tea. Räägi!", "check: right", "The end screen shows:\n  Sinus peitub ", "% tõelist tartlast!"}) {
     EXPECT_NE(lastOutput.find(seen), std::string::npos) << seen << "\n" << lastOutput;
   }
   size_t photos = 0;
-  for (const auto& entry : fs::directory_iterator(dir / "tartu-data" / "gallery" / "Toots")) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir / "tartu-data" / "gallery" / "Toots", ec)) {
     photos += entry.path().extension() == ".png" ? 1 : 0;
   }
   EXPECT_EQ(photos, 1u);
