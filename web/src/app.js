@@ -212,6 +212,13 @@ async function main() {
     sound: async () => audio.unlock(),
   }, { resumes: saved.some((f) => f.name === 'store.json') });
   rada.startScreen = start;
+  // A walk with the screen going dark every minute is no walk: the screen stays on while the
+  // page shows (the lock goes when the tab is hidden, so it is taken again when it returns).
+  const keepAwake = () => {
+    if (navigator.wakeLock && !document.hidden) navigator.wakeLock.request('screen').catch(() => {});
+  };
+  start.onClose = keepAwake;
+  document.addEventListener('visibilitychange', keepAwake);
   // A hidden tab is an app in the background: the game saves, as it does on a phone.
   document.addEventListener('visibilitychange', () => { game.focus(!document.hidden); game.frame(0); drain(); });
   // Closing the tab is quitting the app: the game saves its state on the way out. A page
