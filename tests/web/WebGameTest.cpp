@@ -118,6 +118,13 @@ TEST_F(WebGameTest, ContentIsPlacedOnTheGroundBelowTheCamera) {
   ASSERT_TRUE(game.ar.SetDeviceOrientation(0, 55, 0, 0));  // 35 degrees down from upright
   ASSERT_EQ(game.ShowPicture("1"), "");
   EXPECT_TRUE(until("Spawning prefab Köster on plane", 10));
+  // The character speaks: the page is handed his voice clips as files of the tour to play.
+  game.FastForward(8);
+  const std::vector<std::string> sounds = game.TakeSounds();
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "voices/koster-1.ogg"), sounds.end());
+  for (const std::string& s : sounds) {
+    EXPECT_TRUE(fs::is_regular_file(Options().scene / s)) << s;
+  }
 }
 
 TEST_F(WebGameTest, FrameTimesAreRealButBounded) {
