@@ -227,8 +227,15 @@ async function main() {
   window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
   requestAnimationFrame(frame);
   await rada.ready;
-  // The designers' test panel shows itself while the address has #test.
-  import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  // The designers' test panel, loaded once the address first has #test (a player never fetches
+  // it); it then shows itself while the address has #test.
+  let panel = null;
+  const wantPanel = () => {
+    if (panel || !/^#(.*&)?test(&|=|$)/.test(window.location.hash)) return;
+    panel = import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  };
+  wantPanel();
+  window.addEventListener('hashchange', wantPanel);
 }
 
 // The list's width in its own pixels (the game's screen), from its header.
