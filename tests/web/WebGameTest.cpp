@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "render/draw/DrawListReader.h"
 #include "support/TempFolder.h"
 #include "web/WebGame.h"
 
@@ -125,6 +126,45 @@ TEST_F(WebGameTest, ContentIsPlacedOnTheGroundBelowTheCamera) {
   for (const std::string& s : sounds) {
     EXPECT_TRUE(fs::is_regular_file(Options().scene / s)) << s;
   }
+}
+
+// The frame the page draws: the screen's size in pixels, the HUD's texts, and no camera picture
+// of its own (the video lies under the canvas); the tour's pictures named relative to the tour.
+TEST_F(WebGameTest, TheDrawListIsTheHudAtTheScreensSize) {
+  WebGame game(Options());
+  game.SetScreen(390, 844, 3);
+  ASSERT_EQ(game.Start(), "");
+  game.FastForward(0.5);
+  const DrawList& list = game.Draw();
+  DrawListReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(list.data(), list.size(), error)) << error;
+  EXPECT_EQ(reader.header().width, 1170);
+  EXPECT_EQ(reader.header().height, 2532);
+  std::vector<std::string> lines;
+  DrawListReader::Command c;
+  while (reader.Next(c)) {
+    EXPECT_NE(c.op, DrawOp::CameraBackdrop);
+    if (c.op != DrawOp::Text) continue;
+    const TextCmd text = c.As<TextCmd>();
+    for (uint32_t i = 0; i < text.lineCount; ++i) {
+      const TextRun run = c.ItemAt<TextCmd, TextRun>(i);
+      lines.emplace_back(reader.String(run.text, run.length));
+    }
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Abi"), lines.end());
+  for (uint32_t i = 0; i < reader.header().imageCount; ++i) {
+    ImageEntry image;
+    ASSERT_TRUE(reader.Image(i, image));
+    const std::string_view path = reader.String(image.path, image.pathLength);
+    if (!path.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(Options().scene / path)) << path;
+    }
+  }
+  // Once the game has quit, its last frame stays.
+  const size_t size = list.size();
+  game.Quit();
+  EXPECT_EQ(game.Draw().size(), size);
 }
 
 TEST_F(WebGameTest, FrameTimesAreRealButBounded) {
