@@ -80,3 +80,27 @@ test('the phone held upright and tilted: the compass is granted and the camera t
   assert.ok(Math.abs(camera.position[1] - 1.4) < 1e-6);
   await context.close();
 });
+
+test('without writable OPFS the save goes to localStorage, and a reload resumes from it', async () => {
+  const context = await browser.createBrowserContext();
+  await context.overridePermissions(new URL(server.url).origin, ['geolocation']);
+  const page = await phonePage(context, null);
+  await page.evaluateOnNewDocument(() => { delete FileSystemFileHandle.prototype.createWritable; });
+  const openPage = async () => {
+    await page.waitForFunction(() => window.rada !== undefined);
+    await page.evaluate(() => window.rada.ready);
+  };
+  await page.goto(server.url);
+  await openPage();
+  await page.waitForFunction(() => window.rada.log.some((l) => l.line.startsWith('Created a save file at')),
+    { timeout: 20000 });
+  await page.waitForFunction(() => localStorage.getItem('rada:data:store.json') !== null, { timeout: 10000 });
+  assert.ok(JSON.parse(await page.evaluate(() => localStorage.getItem('rada:data:store.json'))));
+  await page.reload();
+  await openPage();
+  await page.waitForFunction(() => window.rada.log.length > 2, { timeout: 20000 });
+  const lines = await page.evaluate(() => window.rada.log.map((l) => l.line));
+  assert.ok(!lines.includes('No savedata to deserialize'), lines.join('\n'));
+  assert.ok(lines.some((l) => l.startsWith('LOADED: ')), lines.join('\n'));
+  await context.close();
+});
