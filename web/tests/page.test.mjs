@@ -104,3 +104,24 @@ test('without writable OPFS the save goes to localStorage, and a reload resumes 
   assert.ok(lines.some((l) => l.startsWith('LOADED: ')), lines.join('\n'));
   await context.close();
 });
+
+test('a photo is kept in the OPFS album and offered to the player', async () => {
+  const { page, context } = await open(server.url);
+  const result = await page.evaluate(async () => {
+    const { GalleryDevice } = await import('./src/devices/gallery.js');
+    const offered = [];
+    const gallery = await GalleryDevice.open((name, action) => offered.push([name, typeof action]));
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
+    await gallery.save('Toots', '23.12.2026_15:20:00.png', png);
+    const root = await navigator.storage.getDirectory();
+    const file = await (await (await (await root.getDirectoryHandle('gallery')).getDirectoryHandle('Toots'))
+      .getFileHandle('23.12.2026_15:20:00.png')).getFile();
+    const names = (await gallery.names()).map((n) => `${n.album}/${n.name}`);
+    return { bytes: Array.from(new Uint8Array(await file.arrayBuffer())), names, offered };
+  });
+  assert.deepEqual(result.bytes, [0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
+  assert.deepEqual(result.names, ['Toots/23.12.2026_15:20:00.png']);
+  assert.equal(result.offered.length, 1);
+  assert.equal(result.offered[0][0], '23.12.2026_15:20:00.png');
+  await context.close();
+});
