@@ -102,6 +102,8 @@ test('without writable OPFS the save goes to localStorage, and a reload resumes 
   const lines = await page.evaluate(() => window.rada.log.map((l) => l.line));
   assert.ok(!lines.includes('No savedata to deserialize'), lines.join('\n'));
   assert.ok(lines.some((l) => l.startsWith('LOADED: ')), lines.join('\n'));
+  // The start screen offers to go on where the walk was left.
+  assert.equal(await page.$eval('#start button.start', (b) => b.textContent), 'Jätka');
   await context.close();
 });
 
