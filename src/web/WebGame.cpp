@@ -50,7 +50,8 @@ const DrawList& WebGame::Draw() {
   view_.rotation = ar.cameraRotation();
   view_.fieldOfView = ar.fieldOfView();
   view_.surfaces = ar.DetectedSurfaces();
-  if (scene_ != nullptr) builder_.Build(*scene_, view_, screen.width(), screen.height(), drawList_);
+  // A game that quit shows its last frame: its scene is being torn down.
+  if (running()) builder_.Build(*scene_, view_, screen.width(), screen.height(), drawList_);
   return drawList_;
 }
 

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
+#include "render/draw/DrawListReader.h"
 #include "support/TempFolder.h"
 #include "web/WebGame.h"
 
@@ -118,6 +120,85 @@ TEST_F(WebGameTest, ContentIsPlacedOnTheGroundBelowTheCamera) {
   ASSERT_TRUE(game.ar.SetDeviceOrientation(0, 55, 0, 0));  // 35 degrees down from upright
   ASSERT_EQ(game.ShowPicture("1"), "");
   EXPECT_TRUE(until("Spawning prefab Köster on plane", 10));
+  // The character speaks: the page is handed his voice clips as files of the tour to play.
+  game.FastForward(8);
+  const std::vector<std::string> sounds = game.TakeSounds();
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "voices/koster-1.ogg"), sounds.end());
+  for (const std::string& s : sounds) {
+    EXPECT_TRUE(fs::is_regular_file(Options().scene / s)) << s;
+  }
+}
+
+// The frame the page draws: the screen's size in pixels, the HUD's texts, and no camera picture
+// of its own (the video lies under the canvas); the tour's pictures named relative to the tour.
+TEST_F(WebGameTest, TheDrawListIsTheHudAtTheScreensSize) {
+  WebGame game(Options());
+  game.SetScreen(390, 844, 3);
+  ASSERT_EQ(game.Start(), "");
+  game.FastForward(0.5);
+  const DrawList& list = game.Draw();
+  DrawListReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(list.data(), list.size(), error)) << error;
+  EXPECT_EQ(reader.header().width, 1170);
+  EXPECT_EQ(reader.header().height, 2532);
+  std::vector<std::string> lines;
+  DrawListReader::Command c;
+  while (reader.Next(c)) {
+    EXPECT_NE(c.op, DrawOp::CameraBackdrop);
+    if (c.op != DrawOp::Text) continue;
+    const TextCmd text = c.As<TextCmd>();
+    for (uint32_t i = 0; i < text.lineCount; ++i) {
+      const TextRun run = c.ItemAt<TextCmd, TextRun>(i);
+      lines.emplace_back(reader.String(run.text, run.length));
+    }
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Abi"), lines.end());
+  for (uint32_t i = 0; i < reader.header().imageCount; ++i) {
+    ImageEntry image;
+    ASSERT_TRUE(reader.Image(i, image));
+    const std::string_view path = reader.String(image.path, image.pathLength);
+    if (!path.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(Options().scene / path)) << path;
+    }
+  }
+  // Once the game has quit, its last frame stays.
+  const size_t size = list.size();
+  game.Quit();
+  EXPECT_EQ(game.Draw().size(), size);
+}
+
+// A tap where the page draws a button presses it: pointer events in CSS pixels, through the
+// touches, to the game's UI.
+TEST_F(WebGameTest, ATapWhereAButtonIsDrawnPressesIt) {
+  WebGame game(Options());
+  game.SetScreen(390, 844, 3);
+  ASSERT_EQ(game.Start(), "");
+  game.FastForward(0.5);
+  const std::vector<std::string> before = game.Hud();
+  // Where the list puts the help button's label: its middle, in list pixels from the top left.
+  const DrawList& list = game.Draw();
+  DrawListReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(list.data(), list.size(), error)) << error;
+  std::optional<Vec2> label;
+  DrawListReader::Command c;
+  while (reader.Next(c) && !label) {
+    if (c.op != DrawOp::Text) continue;
+    const TextCmd text = c.As<TextCmd>();
+    for (uint32_t i = 0; i < text.lineCount; ++i) {
+      const TextRun run = c.ItemAt<TextCmd, TextRun>(i);
+      if (reader.String(run.text, run.length) != "Abi") continue;
+      const float x = run.x + text.size, y = run.baseline - text.size * 0.3f;
+      label = Vec2(text.m.a * x + text.m.c * y + text.m.e, text.m.b * x + text.m.d * y + text.m.f);
+    }
+  }
+  ASSERT_TRUE(label.has_value());
+  ASSERT_TRUE(game.input.Pointer(PointerKind::Down, 1, label->x / 3, label->y / 3));
+  ASSERT_TRUE(game.input.Pointer(PointerKind::Up, 1, label->x / 3, label->y / 3));
+  game.FastForward(0.5);
+  EXPECT_EQ(game.input.pending(), 0u);
+  EXPECT_NE(game.Hud(), before);
 }
 
 TEST_F(WebGameTest, FrameTimesAreRealButBounded) {

@@ -212,6 +212,13 @@ async function main() {
     sound: async () => audio.unlock(),
   }, { resumes: saved.some((f) => f.name === 'store.json') });
   rada.startScreen = start;
+  // A walk with the screen going dark every minute is no walk: the screen stays on while the
+  // page shows (the lock goes when the tab is hidden, so it is taken again when it returns).
+  const keepAwake = () => {
+    if (navigator.wakeLock && !document.hidden) navigator.wakeLock.request('screen').catch(() => {});
+  };
+  start.onClose = keepAwake;
+  document.addEventListener('visibilitychange', keepAwake);
   // A hidden tab is an app in the background: the game saves, as it does on a phone.
   document.addEventListener('visibilitychange', () => { game.focus(!document.hidden); game.frame(0); drain(); });
   // Closing the tab is quitting the app: the game saves its state on the way out. A page
@@ -220,8 +227,15 @@ async function main() {
   window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
   requestAnimationFrame(frame);
   await rada.ready;
-  // The designers' test panel shows itself while the address has #test.
-  import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  // The designers' test panel, loaded once the address first has #test (a player never fetches
+  // it); it then shows itself while the address has #test.
+  let panel = null;
+  const wantPanel = () => {
+    if (panel || !/^#(.*&)?test(&|=|$)/.test(window.location.hash)) return;
+    panel = import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  };
+  wantPanel();
+  window.addEventListener('hashchange', wantPanel);
 }
 
 // The list's width in its own pixels (the game's screen), from its header.
