@@ -222,7 +222,18 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
     if (inliers < settings_.minInliers || inliers < settings_.minInlierRatio * static_cast<float>(matches.size())) {
       continue;
     }
-    const cv::Matx33d hs(h);
+    // The robust fit only tells the inliers from the rest; all inliers together (least squares)
+    // give the homography the pose is read from.
+    refinedFrom_.clear();
+    refinedTo_.clear();
+    for (size_t k = 0; k < mask.size(); ++k) {
+      if (mask[k] == 0) continue;
+      refinedFrom_.push_back(from[k]);
+      refinedTo_.push_back(to[k]);
+    }
+    cv::Mat refined = cv::findHomography(refinedFrom_, refinedTo_, 0);
+    if (refined.empty()) refined = h;
+    const cv::Matx33d hs(refined);
     const std::array<cv::Point2f, 4> corners = MapCorners(hs, pictures_[p].size);
     if (!SaneShape(corners, frameSize)) continue;
     Detection d;

@@ -25,7 +25,8 @@
 //     a convex quadrilateral in the picture's own order (not folded, not mirrored), whose area
 //     is between [shape.minAreaFraction] and [shape.maxAreaFraction] of the frame's, whose
 //     longest side is at most [shape.maxSideRatio] times its shortest, and none of whose
-//     corner angles has a cosine beyond +-[shape.maxCornerCosine].
+//     corner angles has a cosine beyond +-[shape.maxCornerCosine]. The shape and the result use
+//     the homography fitted to all inliers by least squares (method 0).
 //  5. Result: the found pictures, most inliers first, each with its homography from the
 //     picture's pixels to the pixels of the frame as given (before the scaling of step 2).
 //     Two pictures found over the same place: only the one with more inliers is kept.
@@ -101,6 +102,7 @@ class PictureDetector {
   std::vector<cv::KeyPoint> frameKeypoints_;
   cv::Mat frameDescriptors_;
   std::vector<uint64_t> frameWords_;
+  std::vector<cv::Point2f> refinedFrom_, refinedTo_;
   std::vector<std::vector<std::pair<int, int>>> byPicture_;
 };
 
