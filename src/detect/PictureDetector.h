@@ -15,7 +15,10 @@
 //     (brute force, Hamming distance), its two nearest there; kept for the picture when the
 //     nearest is at most [match.maxDistance] bits away and below [match.ratio] times the
 //     second nearest. (Pictures of one tour share their frames and captions, so a ratio over
-//     all pictures at once would refuse most good matches.)
+//     all pictures at once would refuse most good matches.) Screening first: the frame's
+//     [match.screenFeatures] strongest features (by corner response) are matched against every
+//     picture, and only a picture with at least [match.screenMatches] good matches among them
+//     is matched with the rest of the frame's features.
 //  4. For each picture with at least [match.minMatches] matches: a robust homography from the
 //     picture's pixels to the frame's ([homography.method]: "RHO", OpenCV's PROSAC-based
 //     estimator, or "RANSAC"), [homography.ransacPixels] reprojection error,
@@ -102,6 +105,7 @@ class PictureDetector {
   std::vector<cv::KeyPoint> frameKeypoints_;
   cv::Mat frameDescriptors_;
   std::vector<uint64_t> frameWords_;
+  std::vector<int> order_;  // frame features, strongest first
   std::vector<cv::Point2f> refinedFrom_, refinedTo_;
   std::vector<std::vector<std::pair<int, int>>> byPicture_;
 };
