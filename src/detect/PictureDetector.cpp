@@ -211,7 +211,10 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
   for (size_t p = 0; p < pictures_.size(); ++p) {
     if (pictureRows_[p + 1] - pictureRows_[p] < 2) continue;
     match(p, 0, screened);
-    if (static_cast<int>(byPicture[p].size()) >= settings_.screenMatches) match(p, screened, frameRows);
+    if (static_cast<int>(byPicture[p].size()) < settings_.screenMatches) continue;
+    match(p, screened, frameRows);
+    // In the frame's own feature order, as without screening.
+    std::sort(byPicture[p].begin(), byPicture[p].end());
   }
 
   std::vector<cv::Point2f> from, to;
