@@ -11,6 +11,7 @@
 #include "host/cli/ShotCommand.h"
 #include "host/cli/Subcommand.h"
 #include "host/cli/Suggest.h"
+#include "host/cli/WebCommand.h"
 
 namespace rada {
 
@@ -64,6 +65,7 @@ int RunCli(int argc, char** argv) {
   int toolExit = -1;
   AddCheckCommand(app, toolExit);
   AddCalibrateCommand(app, toolExit);
+  AddWebCommand(app, toolExit);
 
   // A first word that names no subcommand is reported as such, not as a stray argument.
   const std::vector<CLI::App*> all = app.get_subcommands([](CLI::App*) { return true; });

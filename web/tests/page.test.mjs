@@ -1,0 +1,58 @@
+// The built demo site in headless chromium: the start screen shows what the game needs, the
+// game draws its first frame behind it, and its first log lines arrive.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launchBrowser, phonePage, siteDir } from './support/browser.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await serveSite(siteDir());
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function open(url, { grant = true } = {}) {
+  const context = await browser.createBrowserContext();
+  if (grant) await context.overridePermissions(new URL(url).origin, ['geolocation']);
+  const page = await phonePage(context, null);
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.rada !== undefined);
+  await page.evaluate(() => window.rada.ready);
+  return { page, context };
+}
+
+test('the start screen names every permission and the game runs behind it', async () => {
+  const { page, context } = await open(server.url);
+  const needs = await page.$$eval('#start .need strong', (els) => els.map((e) => e.textContent));
+  assert.deepEqual(needs, ['Asukoht', 'Kompass', 'Kaamera', 'Heli']);
+  assert.equal(await page.$eval('#start button.start', (b) => b.textContent), 'Alusta');
+  await page.waitForFunction(() => window.rada.log.length > 0, { timeout: 20000 });
+  const first = await page.evaluate(() => window.rada.log[0]);
+  assert.equal(typeof first.line, 'string');
+  assert.ok(first.time >= 0);
+  // Every station of the route, with its coordinates.
+  const stations = await page.evaluate(() => window.rada.stations());
+  assert.ok(stations.length >= 10, `stations: ${JSON.stringify(stations)}`);
+  for (const s of stations) assert.ok(Math.abs(s.latitude - 58.68) < 1 && Math.abs(s.longitude - 26.6) < 1, s.name);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('location refused: the start screen says how to allow it and the game shows its GPS message', async () => {
+  const { page, context } = await open(server.url, { grant: false });
+  await context.overridePermissions(new URL(server.url).origin, []);
+  await page.click('#start .need[data-need=location] button');
+  await page.waitForSelector('#start .need[data-need=location][data-state=denied]', { timeout: 20000 });
+  const missing = await page.$eval('#start .missing', (e) => e.textContent);
+  assert.match(missing, /^Asukoht: Asukoht on keelatud\. Luba see brauseri seadetes/);
+  await page.evaluate(() => window.rada.fastForward(3));
+  const hud = await page.evaluate(() => window.rada.hud());
+  assert.ok(hud.includes('Asukoha määramiseks\nlülita sisse GPS'), `HUD: ${JSON.stringify(hud)}`);
+  await context.close();
+});
