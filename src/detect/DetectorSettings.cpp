@@ -52,6 +52,14 @@ DetectorSettings DetectorSettings::Parse(std::string_view text) {
       s.kind = k->get<std::string>();
     }
   }
+  if (auto h = root.find("homography"); h != root.end() && h->is_object()) {
+    if (auto m = h->find("method"); m != h->end()) {
+      if (!m->is_string() || (*m != "RHO" && *m != "RANSAC")) {
+        throw std::invalid_argument("detector settings: homography.method is \"RHO\" or \"RANSAC\", not " + m->dump());
+      }
+      s.homographyMethod = m->get<std::string>();
+    }
+  }
   Read(root, "features", "frameFeatures", s.frameFeatures, 10, 100000);
   Read(root, "features", "referenceFeatures", s.referenceFeatures, 10, 100000);
   Read(root, "features", "referenceLongSide", s.referenceLongSide, 64, 4096);
@@ -62,6 +70,7 @@ DetectorSettings DetectorSettings::Parse(std::string_view text) {
   Read(root, "features", "patchSize", s.patchSize, 2, 256);
   Read(root, "features", "fastThreshold", s.fastThreshold, 1, 255);
   Read(root, "match", "ratio", s.ratio, 0.01, 1);
+  Read(root, "match", "maxDistance", s.maxDistance, 1, 1000);
   Read(root, "match", "minMatches", s.minMatches, 4, 100000);
   Read(root, "homography", "ransacPixels", s.ransacPixels, 0.1, 100);
   Read(root, "homography", "maxIterations", s.maxIterations, 1, 1000000);

@@ -17,22 +17,24 @@ struct DetectorSettings {
 
   // "features": ORB corners and binary descriptors.
   std::string kind = "ORB";      // "ORB" or "AKAZE"
-  int frameFeatures = 1200;      // at most this many a frame
-  int referenceFeatures = 1500;  // at most this many a reference picture
+  int frameFeatures = 600;       // at most this many a frame
+  int referenceFeatures = 1000;  // at most this many a reference picture
   int referenceLongSide = 512;   // pixels: a reference picture is scaled to this before learning
   float scaleFactor = 1.2f;      // between pyramid levels
-  int levels = 8;                // pyramid levels in a frame
+  int levels = 3;                // pyramid levels in a frame
   int referenceLevels = 12;      // in a reference picture, so that far (small) views still match
   int edgeThreshold = 15;        // pixels left out at the border
   int patchSize = 15;            // pixels, the descriptor's patch
   int fastThreshold = 12;        // grey levels, 0..255
 
-  // "match": a frame feature's two nearest reference descriptors over all pictures at once.
-  float ratio = 0.8f;   // best distance below this share of the second best; else ambiguous
-  int minMatches = 10;  // good matches a picture needs before a homography is tried
+  // "match": a frame feature's two nearest descriptors of one picture.
+  float ratio = 0.8f;    // best distance below this share of the second best; else ambiguous
+  int maxDistance = 64;  // bits of the descriptor that may differ in a good match
+  int minMatches = 10;   // good matches a picture needs before a homography is tried
 
-  // "homography": RANSAC from reference pixels to frame pixels.
-  double ransacPixels = 4.0;  // reprojection error of an inlier, frame pixels
+  // "homography": from reference pixels to frame pixels, robust to wrong matches.
+  std::string homographyMethod = "RHO";  // "RHO" (PROSAC, many times faster) or "RANSAC"
+  double ransacPixels = 4.0;             // reprojection error of an inlier, frame pixels
   int maxIterations = 2000;
   double confidence = 0.995;
   int minInliers = 12;

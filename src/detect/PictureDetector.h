@@ -11,12 +11,14 @@
 //  2. A frame: in grey, scaled down so that its long side is [frame.longSide] pixels (a smaller
 //     frame is used as it is); ORB features as in 1 but on [features.levels] levels and at most
 //     [features.frameFeatures].
-//  3. Matching: every frame descriptor against the descriptors of all pictures together
-//     (brute force, Hamming distance), its two nearest; kept when the nearest is below
-//     [match.ratio] times the second nearest, so a feature two pictures share counts for none.
-//     Kept matches are grouped by the picture of their nearest descriptor.
-//  4. For each picture with at least [match.minMatches] matches: a RANSAC homography from the
-//     picture's pixels to the frame's, [homography.ransacPixels] reprojection error,
+//  3. Matching, picture by picture: every frame descriptor against that picture's descriptors
+//     (brute force, Hamming distance), its two nearest there; kept for the picture when the
+//     nearest is at most [match.maxDistance] bits away and below [match.ratio] times the
+//     second nearest. (Pictures of one tour share their frames and captions, so a ratio over
+//     all pictures at once would refuse most good matches.)
+//  4. For each picture with at least [match.minMatches] matches: a robust homography from the
+//     picture's pixels to the frame's ([homography.method]: "RHO", OpenCV's PROSAC-based
+//     estimator, or "RANSAC"), [homography.ransacPixels] reprojection error,
 //     [homography.maxIterations], [homography.confidence]. Found when the inliers are at least
 //     [homography.minInliers] and at least [homography.minInlierRatio] of that picture's
 //     matches, and the picture's four corners mapped into the frame make a sane shape:
@@ -31,6 +33,7 @@
 // free of OpenCV.
 
 #include <array>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 #include <string>
@@ -79,19 +82,26 @@ class PictureDetector {
   cv::Ptr<cv::Feature2D> MakeFeatures(int maxFeatures, int levels) const;
   bool SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const;
 
+  using NearestTwo = size_t (*)(const uint64_t* query, const uint64_t* rows, size_t n, size_t words, int& best,
+                                int& second);
+  static NearestTwo ChooseNearestTwo();
+  void PackDescriptors(const cv::Mat& descriptors, std::vector<uint64_t>& out) const;
+
   DetectorSettings settings_;
   cv::Ptr<cv::Feature2D> frameFeatures_;
   std::vector<ReferencePicture> pictures_;
-  // Every picture's descriptors stacked, and the picture each row belongs to.
-  cv::Mat allDescriptors_;
-  std::vector<int> rowPicture_;
-  std::vector<int> rowKeypoint_;
-  cv::BFMatcher matcher_;
+  // Every picture's descriptors packed into 64-bit words, one picture after the other;
+  // picture p has rows pictureRows_[p] up to pictureRows_[p + 1].
+  size_t words_ = 4;
+  std::vector<uint64_t> referenceWords_;
+  std::vector<size_t> pictureRows_{0};
+  NearestTwo nearestTwo_ = nullptr;
   // Reused every frame.
   cv::Mat grey_, scaled_;
   std::vector<cv::KeyPoint> frameKeypoints_;
   cv::Mat frameDescriptors_;
-  std::vector<std::vector<cv::DMatch>> knn_;
+  std::vector<uint64_t> frameWords_;
+  std::vector<std::vector<std::pair<int, int>>> byPicture_;
 };
 
 }  // namespace rada::detect
