@@ -1,8 +1,8 @@
 // The picture detector, off the page's thread: OpenCV's JavaScript build finds the tour's printed
 // pictures in camera frames, with the desktop detector's algorithm (src/detect/PictureDetector.h)
 // and the thresholds of its one JSON file (detector.json), so a picture found on the desktop is
-// found on the phone. One step differs: the two nearest reference descriptors come from hash
-// tables, not brute force, which opencv-js is too slow for (see NearestIndex).
+// found on the phone. One step differs: a frame descriptor's two nearest in each picture come from
+// hash tables, not brute force, which opencv-js is too slow for (see NearestIndex).
 //
 // Messages in:
 //   {type: 'init', opencv: URL, config: URL, pictures: [{name, bytes: ArrayBuffer (PNG or JPEG)}]}
@@ -188,20 +188,22 @@ function stack() {
       rowKeypoint[row] = i;
     }
   });
-  index = new NearestIndex(all, rows);
+  index = new NearestIndex(all, rows, rowPicture, references.length);
 }
 
 // Set bits of every 16-bit number.
 const BITS = new Uint8Array(65536);
 for (let i = 1; i < 65536; i++) BITS[i] = (i & 1) + BITS[i >>> 1];
 
-// The two nearest descriptors by Hamming distance, from locality-sensitive hash tables: each
-// table keys a descriptor by KEY_BITS of its 256 bits, and a query looks in its own bucket and
-// in those one bit away (FLANN's LSH index for binary descriptors, the usual stand-in for brute
-// force). Brute force over twelve pictures' 18 000 descriptors costs about 350 ms a frame in
-// opencv-js; this a tenth of it, and finds the nearest that passes the ratio test in 97 cases
-// of 100 (the demo's pictures, views at 0.6 m).
-const TABLES = 8;
+// A frame descriptor's two nearest in each picture by Hamming distance, from locality-sensitive
+// hash tables over all pictures' descriptors: each table keys a descriptor by KEY_BITS of its
+// 256 bits (those nearest to half ones, dealt out in turn), and a query looks in its own bucket
+// and in those one bit away (FLANN's LSH index for binary descriptors, the usual stand-in for
+// brute force). Brute force over the demo's eleven pictures costs opencv-js about 300 ms a
+// frame; this about 20 ms, and it finds the picture in the same rendered views as brute force
+// (60 of 77 views of them at 0.4 to 1.5 m, turned up to 60°). Eight tables save a quarter of the time and
+// lose one view in thirty.
+const TABLES = 12;
 const KEY_BITS = 14;
 // Buckets fuller than these (descriptors) hold a pattern too common to tell pictures apart and
 // are passed over; the other tables find a true neighbour there.
@@ -212,10 +214,17 @@ const PROBE_CAP = 16;
 const REACH = 64;
 
 class NearestIndex {
-  constructor(words, rows) {
+  // words: 8 per descriptor; picture: the picture of each row, 0 to pictures - 1.
+  constructor(words, rows, picture, pictures) {
     this.words = words;
+    this.picture = picture;
     this.seen = new Int32Array(rows);
     this.stamp = 0;
+    this.pictureStamp = new Int32Array(pictures);
+    this.bestRow = new Int32Array(pictures);
+    this.bestDistance = new Int32Array(pictures);
+    this.secondDistance = new Int32Array(pictures);
+    this.touched = new Int32Array(pictures);
     // Keys from the bits nearest to half ones over the learned descriptors, dealt out to the
     // tables in turn: a bit that is nearly always 0 splits nothing, and the buckets fill evenly.
     const ones = new Float64Array(256);
@@ -252,15 +261,14 @@ class NearestIndex {
     return key;
   }
 
-  // Into out: [nearest row, its distance, second row, its distance]; rows are -1 when fewer
-  // were found.
-  nearestTwo(query, offset, out) {
-    const { words, seen } = this;
+  // For one query, every picture's two nearest among the descriptors the probed buckets hold:
+  // calls visit(picture, nearest row, its distance, second distance) for each picture with a
+  // candidate. A second that was not found counts as REACH + 1 bits away: the tables find what
+  // is nearer than that.
+  nearestTwoPerPicture(query, offset, visit) {
+    const { words, seen, bestRow, bestDistance, secondDistance, touched } = this;
     const stamp = ++this.stamp;
-    let best = -1;
-    let bestDistance = 257;
-    let second = -1;
-    let secondDistance = 257;
+    let count = 0;
     const q0 = query[offset], q1 = query[offset + 1], q2 = query[offset + 2], q3 = query[offset + 3];
     const q4 = query[offset + 4], q5 = query[offset + 5], q6 = query[offset + 6], q7 = query[offset + 7];
     for (let t = 0; t < TABLES; t++) {
@@ -284,39 +292,44 @@ class NearestIndex {
           x = q5 ^ words[o + 5]; d += BITS[x & 0xffff] + BITS[x >>> 16];
           x = q6 ^ words[o + 6]; d += BITS[x & 0xffff] + BITS[x >>> 16];
           x = q7 ^ words[o + 7]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          if (d < bestDistance) {
-            second = best;
-            secondDistance = bestDistance;
-            best = r;
-            bestDistance = d;
-          } else if (d < secondDistance) {
-            second = r;
-            secondDistance = d;
+          const p = this.picture[r];
+          if (this.pictureStamp[p] !== stamp) {
+            this.pictureStamp[p] = stamp;
+            touched[count++] = p;
+            bestRow[p] = r;
+            bestDistance[p] = d;
+            secondDistance[p] = REACH + 1;
+          } else if (d < bestDistance[p]) {
+            secondDistance[p] = bestDistance[p];
+            bestRow[p] = r;
+            bestDistance[p] = d;
+          } else if (d < secondDistance[p]) {
+            secondDistance[p] = d;
           }
         }
       }
     }
-    out[0] = best;
-    out[1] = bestDistance;
-    out[2] = second;
-    out[3] = secondDistance;
+    for (let i = 0; i < count; i++) {
+      const p = touched[i];
+      visit(p, bestRow[p], bestDistance[p], secondDistance[p]);
+    }
   }
 }
 
-// The frame's features against all pictures at once: two nearest each, the ratio test, kept
-// matches grouped by the picture of the nearest; then per picture a RANSAC homography, its
-// inliers and the shape it gives the picture, in the scaled frame's pixels.
+// The frame's features against each picture: a feature's two nearest in that picture, kept for
+// it when the nearest is close enough and well ahead of the second; then per picture a robust
+// homography, its inliers and the shape it gives the picture, in the scaled frame's pixels.
 function matchAll(frameDescriptors, framePoints, frameWidth, frameHeight, scale, stages) {
   const started = performance.now();
-  const { ratio, minMatches } = config.match;
+  const { ratio, minMatches, maxDistance } = config.match;
   const byPicture = references.map(() => []);
   const d = frameDescriptors.data;
   const query = new Uint32Array(d.buffer.slice(d.byteOffset, d.byteOffset + d.length));
-  const two = new Int32Array(4);
+  const reach = Math.min(maxDistance ?? REACH, REACH);
   for (let q = 0; q < frameDescriptors.rows; q++) {
-    index.nearestTwo(query, q * 8, two);
-    if (two[2] < 0 || two[1] > REACH || !(two[1] < ratio * two[3])) continue;
-    byPicture[rowPicture[two[0]]].push(q, rowKeypoint[two[0]]);
+    index.nearestTwoPerPicture(query, q * 8, (p, row, best, second) => {
+      if (best <= reach && best < ratio * second) byPicture[p].push(q, rowKeypoint[row]);
+    });
   }
   const matched = performance.now();
   stages.matching = matched - started;
@@ -357,7 +370,8 @@ function fit(reference, matches, framePoints, frameArea, unscale) {
   let H = null;
   let inliers = 0;
   try {
-    const found = cv.findHomography(from, to, cv.RANSAC, h.ransacPixels, mask, h.maxIterations, h.confidence);
+    const method = h.method === 'RANSAC' ? cv.RANSAC : cv.RHO;
+    const found = cv.findHomography(from, to, method, h.ransacPixels, mask, h.maxIterations, h.confidence);
     if (found.rows === 3) {
       H = Array.from(found.data64F);
       inliers = cv.countNonZero(mask);
