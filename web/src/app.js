@@ -9,6 +9,7 @@ import { AudioDevice } from './devices/audio.js';
 import { StorageDevice } from './devices/storage.js';
 import { GalleryDevice } from './devices/gallery.js';
 import { StartScreen } from './startscreen.js';
+import { PictureDetector } from './detector.js';
 
 const kFixedFrameTime = 1 / 30;  // seconds; the desktop's frame time, for fastForward
 const site = new URL('../', import.meta.url);
@@ -201,6 +202,8 @@ async function main() {
   document.addEventListener('visibilitychange', () => game.focus(!document.hidden));
   requestAnimationFrame(frame);
   await rada.ready;
+  rada.detector = new PictureDetector(game, video, site);
+  rada.detector.start();
   // The designers' test panel shows itself while the address has #test.
   import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
 }
