@@ -71,6 +71,8 @@ DetectorSettings DetectorSettings::Parse(std::string_view text) {
   Read(root, "features", "fastThreshold", s.fastThreshold, 1, 255);
   Read(root, "match", "ratio", s.ratio, 0.01, 1);
   Read(root, "match", "maxDistance", s.maxDistance, 1, 1000);
+  Read(root, "match", "screenFeatures", s.screenFeatures, 1, 100000);
+  Read(root, "match", "screenMatches", s.screenMatches, 0, 100000);
   Read(root, "match", "minMatches", s.minMatches, 4, 100000);
   Read(root, "homography", "ransacPixels", s.ransacPixels, 0.1, 100);
   Read(root, "homography", "maxIterations", s.maxIterations, 1, 1000000);

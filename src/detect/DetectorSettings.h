@@ -28,9 +28,11 @@ struct DetectorSettings {
   int fastThreshold = 12;        // grey levels, 0..255
 
   // "match": a frame feature's two nearest descriptors of one picture.
-  float ratio = 0.8f;    // best distance below this share of the second best; else ambiguous
-  int maxDistance = 64;  // bits of the descriptor that may differ in a good match
-  int minMatches = 10;   // good matches a picture needs before a homography is tried
+  float ratio = 0.8f;        // best distance below this share of the second best; else ambiguous
+  int maxDistance = 64;      // bits of the descriptor that may differ in a good match
+  int screenFeatures = 150;  // strongest frame features every picture is screened with
+  int screenMatches = 2;     // good matches among those that earn a picture the full match
+  int minMatches = 10;       // good matches a picture needs before a homography is tried
 
   // "homography": from reference pixels to frame pixels, robust to wrong matches.
   std::string homographyMethod = "RHO";  // "RHO" (PROSAC, many times faster) or "RANSAC"

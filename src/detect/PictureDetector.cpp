@@ -190,16 +190,31 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
   byPicture.resize(pictures_.size());
   for (auto& m : byPicture) m.clear();
   const size_t w = words_;
-  for (size_t p = 0; p < pictures_.size(); ++p) {
+  // Screening: the strongest frame features first, against every picture; only a picture with
+  // enough good matches among them is matched with the rest of the frame's features.
+  order_.resize(frameRows);
+  for (size_t q = 0; q < frameRows; ++q) order_[q] = static_cast<int>(q);
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return frameKeypoints_[a].response > frameKeypoints_[b].response; });
+  const size_t screened = std::min(frameRows, static_cast<size_t>(settings_.screenFeatures));
+  auto match = [&](size_t p, size_t from, size_t to) {
     const size_t begin = pictureRows_[p], end = pictureRows_[p + 1];
-    if (end - begin < 2) continue;
-    for (size_t q = 0; q < frameRows; ++q) {
+    for (size_t i = from; i < to; ++i) {
+      const auto q = static_cast<size_t>(order_[i]);
       int best = 0, second = 0;
       const size_t r = nearestTwo_(&frameWords_[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
       if (best <= settings_.maxDistance && static_cast<float>(best) < settings_.ratio * static_cast<float>(second)) {
         byPicture[p].emplace_back(static_cast<int>(q), static_cast<int>(r));
       }
     }
+  };
+  for (size_t p = 0; p < pictures_.size(); ++p) {
+    if (pictureRows_[p + 1] - pictureRows_[p] < 2) continue;
+    match(p, 0, screened);
+    if (static_cast<int>(byPicture[p].size()) < settings_.screenMatches) continue;
+    match(p, screened, frameRows);
+    // In the frame's own feature order, as without screening.
+    std::sort(byPicture[p].begin(), byPicture[p].end());
   }
 
   std::vector<cv::Point2f> from, to;
@@ -222,7 +237,18 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
     if (inliers < settings_.minInliers || inliers < settings_.minInlierRatio * static_cast<float>(matches.size())) {
       continue;
     }
-    const cv::Matx33d hs(h);
+    // The robust fit only tells the inliers from the rest; all inliers together (least squares)
+    // give the homography the pose is read from.
+    refinedFrom_.clear();
+    refinedTo_.clear();
+    for (size_t k = 0; k < mask.size(); ++k) {
+      if (mask[k] == 0) continue;
+      refinedFrom_.push_back(from[k]);
+      refinedTo_.push_back(to[k]);
+    }
+    cv::Mat refined = cv::findHomography(refinedFrom_, refinedTo_, 0);
+    if (refined.empty()) refined = h;
+    const cv::Matx33d hs(refined);
     const std::array<cv::Point2f, 4> corners = MapCorners(hs, pictures_[p].size);
     if (!SaneShape(corners, frameSize)) continue;
     Detection d;

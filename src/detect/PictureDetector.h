@@ -15,7 +15,10 @@
 //     (brute force, Hamming distance), its two nearest there; kept for the picture when the
 //     nearest is at most [match.maxDistance] bits away and below [match.ratio] times the
 //     second nearest. (Pictures of one tour share their frames and captions, so a ratio over
-//     all pictures at once would refuse most good matches.)
+//     all pictures at once would refuse most good matches.) Screening first: the frame's
+//     [match.screenFeatures] strongest features (by corner response) are matched against every
+//     picture, and only a picture with at least [match.screenMatches] good matches among them
+//     is matched with the rest of the frame's features.
 //  4. For each picture with at least [match.minMatches] matches: a robust homography from the
 //     picture's pixels to the frame's ([homography.method]: "RHO", OpenCV's PROSAC-based
 //     estimator, or "RANSAC"), [homography.ransacPixels] reprojection error,
@@ -25,7 +28,8 @@
 //     a convex quadrilateral in the picture's own order (not folded, not mirrored), whose area
 //     is between [shape.minAreaFraction] and [shape.maxAreaFraction] of the frame's, whose
 //     longest side is at most [shape.maxSideRatio] times its shortest, and none of whose
-//     corner angles has a cosine beyond +-[shape.maxCornerCosine].
+//     corner angles has a cosine beyond +-[shape.maxCornerCosine]. The shape and the result use
+//     the homography fitted to all inliers by least squares (method 0).
 //  5. Result: the found pictures, most inliers first, each with its homography from the
 //     picture's pixels to the pixels of the frame as given (before the scaling of step 2).
 //     Two pictures found over the same place: only the one with more inliers is kept.
@@ -101,6 +105,8 @@ class PictureDetector {
   std::vector<cv::KeyPoint> frameKeypoints_;
   cv::Mat frameDescriptors_;
   std::vector<uint64_t> frameWords_;
+  std::vector<int> order_;  // frame features, strongest first
+  std::vector<cv::Point2f> refinedFrom_, refinedTo_;
   std::vector<std::vector<std::pair<int, int>>> byPicture_;
 };
 

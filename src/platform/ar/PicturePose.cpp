@@ -1,7 +1,9 @@
 #include "platform/ar/PicturePose.h"
 
 #include <cmath>
+#include <complex>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace rada {
 
@@ -49,6 +51,29 @@ DMat3 PlaneToPixels(const PictureSize& p) {
   return m;
 }
 
+struct Candidate {
+  bool valid = false;
+  DMat3 rotation{1.0};  // columns: the picture's x axis, y axis (down), normal; OpenCV's camera frame
+  DVec3 t{0.0};         // metres
+};
+
+// The rotation nearest the two measured axes (each divided by `scale`), and the position.
+Candidate MakeCandidate(DVec3 a1, DVec3 a2, DVec3 a3, double scale) {
+  Candidate c;
+  if (!(scale > 1e-12) || !std::isfinite(scale)) return c;
+  const DVec3 u = glm::normalize(a1), v = glm::normalize(a2);
+  const DVec3 normal = glm::cross(u, v);
+  if (!(glm::length(normal) > 1e-9) || !std::isfinite(glm::length(normal))) return c;
+  // The two axes turned symmetrically about their bisector until they stand at right angles.
+  const DVec3 n = glm::normalize(normal);
+  const DVec3 bisector = glm::normalize(u + v);
+  const DVec3 across = glm::normalize(glm::cross(n, bisector));
+  c.rotation = DMat3((bisector - across) / std::sqrt(2.0), (bisector + across) / std::sqrt(2.0), n);
+  c.t = a3 / scale;
+  c.valid = c.t.z > 0;
+  return c;
+}
+
 // The frame's y runs down, the scene's up: the same flip turns one into the other.
 constexpr DMat3 kFlipY(1, 0, 0, 0, -1, 0, 0, 0, 1);
 
@@ -69,22 +94,50 @@ std::optional<Mat4> PoseFromHomography(const Homography& h, const CameraIntrinsi
   // K^-1 H M = s [r1 r2 t], with M from plane metres to picture pixels.
   const DMat3 a = glm::inverse(CameraMatrix(camera)) * FromRowMajor(h) * PlaneToPixels(picture);
   DVec3 a1 = a[0], a2 = a[1], a3 = a[2];
-  const double n1 = glm::length(a1), n2 = glm::length(a2);
-  if (!(n1 > 1e-12) || !(n2 > 1e-12) || !std::isfinite(n1 * n2)) return std::nullopt;
-  double scale = 1 / std::sqrt(n1 * n2);
-  if (a3.z < 0) scale = -scale;  // the picture lies in front of the camera
-  a1 *= scale, a2 *= scale, a3 *= scale;
+  // A homography that folds the picture onto a line or a point places nothing.
+  const double size = glm::length(a1) * glm::length(a2) * glm::length(a3);
+  if (!(size > 0) || !std::isfinite(size) || !(std::abs(glm::determinant(a)) > 1e-9 * size)) return std::nullopt;
+  if (a3.z < 0) a1 = -a1, a2 = -a2, a3 = -a3;  // the picture lies in front of the camera
   if (!(a3.z > 0)) return std::nullopt;
-  // The nearest rotation to [a1 a2 a1xa2]: the two axes turned symmetrically about their
-  // bisector until they stand at right angles.
-  const DVec3 u = glm::normalize(a1), v = glm::normalize(a2);
-  const DVec3 normal = glm::cross(u, v);
-  if (!(glm::length(normal) > 1e-9)) return std::nullopt;
-  const DVec3 n = glm::normalize(normal);
-  const DVec3 p = glm::normalize(u + v);
-  const DVec3 q = glm::normalize(glm::cross(n, p));
-  const DVec3 r1 = (p - q) / std::sqrt(2.0), r2 = (p + q) / std::sqrt(2.0);
-  const DMat3 rotationCv(r1, r2, n);
+  // a1 and a2 are s r1 and s r2 for the picture's axes r1, r2 (orthonormal). Their x and y are
+  // well measured; their z comes from the frame's perspective alone, which a far or small
+  // picture barely shows. Three candidates: the axes as measured, and the two whose z is solved
+  // from x and y (|a1| = |a2|, a1 . a2 = 0: (z1 + i z2)^2 = |q|^2 - |p|^2 - 2i p.q), which a
+  // turned picture far away needs. The one that reprojects the picture closest to the
+  // homography's picture wins.
+  std::vector<Candidate> candidates;
+  candidates.push_back(MakeCandidate(a1, a2, a3, std::sqrt(glm::length(a1) * glm::length(a2))));
+  const glm::dvec2 p(a1.x, a1.y), q(a2.x, a2.y);
+  const std::complex<double> zz = std::sqrt(std::complex<double>(glm::dot(q, q) - glm::dot(p, p), -2 * glm::dot(p, q)));
+  for (double sign : {1.0, -1.0}) {
+    const double z1 = sign * zz.real(), z2 = sign * zz.imag();
+    candidates.push_back(MakeCandidate(DVec3(p, z1), DVec3(q, z2), a3, std::sqrt(glm::dot(p, p) + z1 * z1)));
+  }
+  const DMat3 hm = FromRowMajor(h);
+  const DMat3 k = CameraMatrix(camera);
+  const Candidate* best = nullptr;
+  double bestError = 0;
+  for (const Candidate& c : candidates) {
+    if (!c.valid) continue;
+    double error = 0;
+    for (double gx : {0.0, 0.5, 1.0}) {
+      for (double gy : {0.0, 0.5, 1.0}) {
+        const DVec3 pixel(gx * picture.pixelWidth, gy * picture.pixelHeight, 1);
+        const DVec3 seen = hm * pixel;
+        const DVec3 metres = glm::inverse(PlaneToPixels(picture)) * pixel;
+        const DVec3 projected = k * (c.rotation[0] * metres.x + c.rotation[1] * metres.y + c.t);
+        if (!(projected.z > 0) || !(seen.z != 0)) {
+          error = 1e300;
+          continue;
+        }
+        error += glm::length(glm::dvec2(seen) / seen.z - glm::dvec2(projected) / projected.z);
+      }
+    }
+    if (best == nullptr || error < bestError) best = &c, bestError = error;
+  }
+  if (best == nullptr) return std::nullopt;
+  const DMat3 rotationCv = best->rotation;
+  a3 = best->t;
   // Into the scene's frame: both the camera's y and the picture's y flip.
   const DMat3 rotation = kFlipY * rotationCv * kFlipY;
   const DVec3 t = kFlipY * a3;
