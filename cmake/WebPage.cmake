@@ -3,7 +3,7 @@
 # page module rada-page.js + rada-page.wasm (an ES module for the browser) with the page's
 # files beside it in page/, where `rada web` finds them.
 rada_library(rada_web web NO_INSTALL EXCLUDE "/Bindings\\.cpp$")
-target_link_libraries(rada_web PUBLIC rada_host rada_loader rada_game rada_platform)
+target_link_libraries(rada_web PUBLIC rada_host rada_loader rada_draw rada_game rada_platform)
 if(NOT EMSCRIPTEN)
   target_link_libraries(rada_web PUBLIC rada_render)
   return()

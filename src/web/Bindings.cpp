@@ -20,6 +20,28 @@ EM_JS(int, rada_page_read_frame, (int width, int height, uint8_t* rgba), {
   HEAPU8.set(pixels, rgba);
   return 1;
 });
+// Texts are measured by the canvas, in the font the page draws them in (Module.fontFamily).
+EM_JS(float, rada_page_text_width, (const char* text, int length, float size, int bold), {
+  if (!Module.measureContext) {
+    const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+    Module.measureContext = canvas.getContext("2d");
+  }
+  const ctx = Module.measureContext;
+  ctx.font = (bold ? "bold " : "") + size + "px " + JSON.stringify(Module.fontFamily || "DejaVu Sans");
+  return ctx.measureText(UTF8ToString(text, length)).width;
+});
+EM_JS(float, rada_page_text_metric, (float size, int bold, int lineHeight), {
+  if (!Module.measureContext) {
+    const canvas = typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
+    Module.measureContext = canvas.getContext("2d");
+  }
+  const ctx = Module.measureContext;
+  ctx.font = (bold ? "bold " : "") + size + "px " + JSON.stringify(Module.fontFamily || "DejaVu Sans");
+  const m = ctx.measureText("Hg");
+  const ascent = m.fontBoundingBoxAscent || size * 0.8;
+  const descent = m.fontBoundingBoxDescent || size * 0.2;
+  return lineHeight ? ascent + descent : ascent;
+});
 // clang-format on
 
 namespace {
@@ -30,6 +52,14 @@ class PageGame {
       : game_(rada::WebGameOptions{scene, data, language, static_cast<uint64_t>(seed)}) {
     game_.capture.SetDrawFrame(
         [](int32_t w, int32_t h, uint8_t* rgba) { return rada_page_read_frame(w, h, rgba) != 0; });
+    game_.textMeasure().Use(
+        [](std::string_view run, rada::TextStyle style) {
+          return rada_page_text_width(run.data(), static_cast<int>(run.size()), style.size, style.bold ? 1 : 0);
+        },
+        [](rada::TextStyle style) {
+          return std::pair<float, float>(rada_page_text_metric(style.size, style.bold ? 1 : 0, 0),
+                                         rada_page_text_metric(style.size, style.bold ? 1 : 0, 1));
+        });
   }
 
   std::string start() { return game_.Start(); }
@@ -37,6 +67,7 @@ class PageGame {
   void fastForward(double seconds) { game_.FastForward(seconds); }
   double time() const { return game_.time(); }
   void focus(bool hasFocus) { game_.Focus(hasFocus); }
+  void quit() { game_.Quit(); }
   void setScreen(double w, double h, double ratio) { game_.SetScreen(w, h, ratio); }
   void setClock(int y, int mo, int d, int h, int mi, int s) {
     game_.clock.Set(rada::LocalDateTime{y, mo, d, h, mi, s});
@@ -110,6 +141,22 @@ class PageGame {
     return Dump(out);
   }
   std::string hudJson() { return Dump(game_.Hud()); }
+  // Where the AR camera stands and looks (metres; unit vectors of its forward and up axes).
+  std::string cameraJson() {
+    const rada::Vec3 p = game_.ar.cameraPosition();
+    const rada::Vec3 f = rada::Forward(game_.ar.cameraRotation());
+    const rada::Vec3 u = rada::Up(game_.ar.cameraRotation());
+    return Dump({{"position", {p.x, p.y, p.z}},
+                 {"forward", {f.x, f.y, f.z}},
+                 {"up", {u.x, u.y, u.z}},
+                 {"surfaces", game_.ar.DetectedSurfaces()},
+                 {"planeDetection", game_.ar.planeDetection()}});
+  }
+  // The frame's draw list, a view of the module's memory: read it before anything else runs.
+  emscripten::val drawList() {
+    const rada::DrawList& list = game_.Draw();
+    return emscripten::val(emscripten::typed_memory_view(list.size(), list.data()));
+  }
 
  private:
   // A text that is not UTF-8 (a designer's file) is replaced, never thrown at the page.
@@ -131,6 +178,7 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("fastForward", &PageGame::fastForward)
       .function("time", &PageGame::time)
       .function("focus", &PageGame::focus)
+      .function("quit", &PageGame::quit)
       .function("setScreen", &PageGame::setScreen)
       .function("setClock", &PageGame::setClock)
       .function("setLocationState", &PageGame::setLocationState)
@@ -153,5 +201,7 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("takeWrites", &PageGame::takeWrites)
       .function("takePhotos", &PageGame::takePhotos)
       .function("stationsJson", &PageGame::stationsJson)
-      .function("hudJson", &PageGame::hudJson);
+      .function("hudJson", &PageGame::hudJson)
+      .function("cameraJson", &PageGame::cameraJson)
+      .function("drawList", &PageGame::drawList);
 }

@@ -14,6 +14,8 @@
 
 namespace rada {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 std::string Lower(std::string_view s) {
@@ -34,7 +36,24 @@ WebGame::WebGame(WebGameOptions options)
       gallery(options.dataDirectory),
       culture(CultureFor(options.language)),
       options_(std::move(options)),
-      loader_(Registry()) {}
+      loader_(Registry()) {
+  // The phone's camera video lies under the canvas; pictures are fetched relative to the tour.
+  builder_.options.cameraPicture = false;
+  const fs::path folder = fs::is_directory(options_.scene) ? options_.scene : options_.scene.parent_path();
+  builder_.options.assetRoot = folder.lexically_normal().generic_string();
+  if (!builder_.options.assetRoot.empty() && builder_.options.assetRoot.back() != '/')
+    builder_.options.assetRoot += '/';
+}
+
+const DrawList& WebGame::Draw() {
+  view_.position = ar.cameraPosition();
+  view_.rotation = ar.cameraRotation();
+  view_.fieldOfView = ar.fieldOfView();
+  view_.surfaces = ar.DetectedSurfaces();
+  // A game that quit shows its last frame: its scene is being torn down.
+  if (running()) builder_.Build(*scene_, view_, screen.width(), screen.height(), drawList_);
+  return drawList_;
+}
 
 WebGame::~WebGame() {
   // The scene's components reach the services above while they are torn down.
@@ -150,6 +169,10 @@ void WebGame::FastForward(double seconds) {
   for (int64_t i = 0; i < frames && running(); ++i) Frame(kFixedFrameTime);
 }
 
+void WebGame::Quit() {
+  if (running()) scene_->Quit();
+}
+
 void WebGame::Focus(bool hasFocus) {
   if (running()) scene_->PostFocus(hasFocus);
 }
@@ -229,10 +252,11 @@ std::string WebGame::ShowPicture(const std::string& nameOrNumber) {
     const size_t n = name.size() > 6 ? stations_.size() + 1 : std::stoul(name);
     if (n == 0 && !names.empty()) {
       name = names.front();
-    } else if (n >= 1 && n <= stations_.size()) {
-      name = stations_[n - 1].name;
+    } else if (n >= 1 && n < stations_.size()) {
+      name = stations_[n].name;
     } else {
-      return "there is no station " + nameOrNumber + "; the tour has " + std::to_string(stations_.size());
+      return "there is no station " + nameOrNumber + "; the tour's are 0 (the start) to " +
+             std::to_string(stations_.empty() ? 0 : stations_.size() - 1);
     }
   }
   if (std::find(names.begin(), names.end(), name) == names.end()) {

@@ -20,6 +20,9 @@
 #include "platform/physics/ContactTracker.h"
 #include "platform/scene/Log.h"
 #include "platform/ui/PointerEvents.h"
+#include "render/draw/DrawList.h"
+#include "render/draw/DrawListBuilder.h"
+#include "web/CanvasTextMeasure.h"
 #include "web/WebAR.h"
 #include "web/WebCapture.h"
 #include "web/WebClock.h"
@@ -67,6 +70,8 @@ class WebGame {
   void FastForward(double seconds);
   // Seconds of game time since the start.
   double time() const;
+  // The tab is closing: the game quits (and saves) as an app does.
+  void Quit();
   // The page lost or regained the player's eyes (the tab hidden or shown again).
   void Focus(bool hasFocus);
   void SetScreen(double cssWidth, double cssHeight, double pixelRatio);
@@ -98,9 +103,15 @@ class WebGame {
   // The HUD's visible texts, in scene order.
   std::vector<std::string> Hud();
   // Shows a printed picture, held in front of the camera: by its reference-image name, or by a
-  // station number (1 is the first station's picture, 0 the start marker, the first picture the
-  // tour lists). Empty when shown, else why not.
+  // station's number in route order (0 is the start point, whose picture is the start marker,
+  // the first one the tour lists; 1 the first station after it). Empty when shown, else why not.
   std::string ShowPicture(const std::string& nameOrNumber);
+
+  // The frame as the page draws it over the camera video: the HUD and the placed content, at
+  // the screen's size in pixels. Its buffers are kept from frame to frame.
+  const DrawList& Draw();
+  // How the draw list measures texts: the page's canvas, once it hands its functions over.
+  CanvasTextMeasure& textMeasure() { return measure_; }
 
   Scene* scene() { return scene_.get(); }
 
@@ -123,6 +134,10 @@ class WebGame {
 
   WebGameOptions options_;
   SceneLoader loader_;
+  CanvasTextMeasure measure_;
+  DrawListBuilder builder_{measure_};
+  DrawList drawList_;
+  CameraView view_;
   std::unique_ptr<Scene> scene_;
   PointerEvents pointer_;
   ContactTracker contacts_;

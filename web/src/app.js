@@ -9,9 +9,12 @@ import { AudioDevice } from './devices/audio.js';
 import { StorageDevice } from './devices/storage.js';
 import { GalleryDevice } from './devices/gallery.js';
 import { StartScreen } from './startscreen.js';
+import { drawList, ImageStore } from './draw.js';
 import { PictureDetector } from './detector.js';
 
 const kFixedFrameTime = 1 / 30;  // seconds; the desktop's frame time, for fastForward
+// The texts are measured and drawn in this family (the phone's own face stands in where it is missing).
+const fontFamily = 'DejaVu Sans';
 const site = new URL('../', import.meta.url);
 const tourUrl = new URL('tour/', site);
 
@@ -23,6 +26,7 @@ const rada = {
   // Filled in once the game runs; until then they wait for it.
   setLocation: (...a) => rada.ready.then(() => rada.setLocation(...a)),
   setHeading: (...a) => rada.ready.then(() => rada.setHeading(...a)),
+  setOrientation: (...a) => rada.ready.then(() => rada.setOrientation(...a)),
   showPicture: (...a) => rada.ready.then(() => rada.showPicture(...a)),
   hidePicture: (...a) => rada.ready.then(() => rada.hidePicture(...a)),
   fastForward: (...a) => rada.ready.then(() => rada.fastForward(...a)),
@@ -98,6 +102,8 @@ async function main() {
   const audio = new AudioDevice(tourUrl);
   input.listeners.push(() => audio.unlock());
 
+  const images = new ImageStore({ baseUrl: tourUrl.href, memory: () => Module.HEAPU8 });
+  Module.fontFamily = fontFamily;
   // A capture draws the frame now, camera picture included, and hands its pixels to the game.
   const ctx = canvas.getContext('2d', { willReadFrequently: false });
   Module.readFrame = (width, height) => {
@@ -119,7 +125,11 @@ async function main() {
       ctx.fillStyle = '#2b3a2f';
       ctx.fillRect(0, 0, width, height);
     }
-    drawHudPlaceholder(ctx, JSON.parse(game.hudJson()), width, dpr());
+    // The list is a view of the module's memory: used at once, before anything can grow it.
+    const bytes = game.drawList();
+    if (bytes.byteLength === 0) return;
+    images.load(bytes);
+    drawList(ctx, bytes, images, width / canvasWidthInList(bytes), { backdrop: false, font: fontFamily });
   }
 
   const error = game.start();
@@ -173,7 +183,11 @@ async function main() {
   Object.assign(rada, {
     setLocation(lat, lon, accuracy = 5) { location.override(lat, lon, accuracy); },
     setHeading(degrees, accuracy = 5) { compass.override(degrees, accuracy); },
-    // By the reference picture's name, or its number (1 = the first station's picture).
+    // The phone's orientation as deviceorientation gives it (degrees): the camera turns with it;
+    // the heading stays the compass's.
+    setOrientation(alpha, beta, gamma) { game.setOrientation(alpha, beta, gamma, 0); },
+    // By the reference picture's name, or a station's number in route order (0: the start
+    // point's marker, 1: the first station after it).
     showPicture(nameOrIndex) {
       const error = game.showPicture(String(nameOrIndex));
       if (error) throw new Error(error);
@@ -199,27 +213,37 @@ async function main() {
     sound: async () => audio.unlock(),
   }, { resumes: saved.some((f) => f.name === 'store.json') });
   rada.startScreen = start;
-  document.addEventListener('visibilitychange', () => game.focus(!document.hidden));
+  // A walk with the screen going dark every minute is no walk: the screen stays on while the
+  // page shows (the lock goes when the tab is hidden, so it is taken again when it returns).
+  const keepAwake = () => {
+    if (navigator.wakeLock && !document.hidden) navigator.wakeLock.request('screen').catch(() => {});
+  };
+  start.onClose = keepAwake;
+  document.addEventListener('visibilitychange', keepAwake);
+  // A hidden tab is an app in the background: the game saves, as it does on a phone.
+  document.addEventListener('visibilitychange', () => { game.focus(!document.hidden); game.frame(0); drain(); });
+  // Closing the tab is quitting the app: the game saves its state on the way out. A page
+  // brought back from the browser's cache then starts again from that save.
+  window.addEventListener('pagehide', () => { game.quit(); drain(); });
+  window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
   requestAnimationFrame(frame);
   await rada.ready;
   rada.detector = new PictureDetector(game, video, site);
   rada.detector.start();
-  // The designers' test panel shows itself while the address has #test.
-  import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  // The designers' test panel, loaded once the address first has #test (a player never fetches
+  // it); it then shows itself while the address has #test.
+  let panel = null;
+  const wantPanel = () => {
+    if (panel || !/^#(.*&)?test(&|=|$)/.test(window.location.hash)) return;
+    panel = import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  };
+  wantPanel();
+  window.addEventListener('hashchange', wantPanel);
 }
 
-// Until the draw list comes: the HUD's texts, one under the other.
-function drawHudPlaceholder(ctx, texts, width, dpr) {
-  ctx.fillStyle = 'rgba(255,255,255,0.92)';
-  ctx.font = `${16 * dpr}px sans-serif`;
-  ctx.textBaseline = 'top';
-  let y = 40 * dpr;
-  for (const t of texts) {
-    for (const line of t.split('\n')) {
-      ctx.fillText(line, 16 * dpr, y, width - 32 * dpr);
-      y += 22 * dpr;
-    }
-  }
+// The list's width in its own pixels (the game's screen), from its header.
+function canvasWidthInList(bytes) {
+  return new DataView(bytes.buffer, bytes.byteOffset, 16).getFloat32(8, true) || 1;
 }
 
 function showPhoto(name, action) {

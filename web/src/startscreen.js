@@ -56,8 +56,9 @@ export class StartScreen {
     this.start.className = 'start';
     this.start.textContent = resumes ? 'Jätka' : 'Alusta';
     this.start.addEventListener('click', async () => {
-      // One tap asks for everything not asked yet (iOS allows the compass and sound only in a tap).
-      for (const need of needs) if (!this.state[need.key]) await this.request(need.key);
+      // One tap asks for everything not asked yet: sound and the compass first, while the tap
+      // still counts (iOS allows them only then), location last (its first fix can take a while).
+      for (const key of ['sound', 'compass', 'camera', 'location']) if (!this.state[key]) await this.request(key);
       this.close();
     });
     root.append(this.missing, note, this.start);

@@ -56,3 +56,27 @@ test('location refused: the start screen says how to allow it and the game shows
   assert.ok(hud.includes('Asukoha määramiseks\nlülita sisse GPS'), `HUD: ${JSON.stringify(hud)}`);
   await context.close();
 });
+
+test('the phone held upright and tilted: the compass is granted and the camera turns with it', async () => {
+  const context = await browser.createBrowserContext();
+  await context.overridePermissions(new URL(server.url).origin,
+    ['geolocation', 'accelerometer', 'gyroscope', 'magnetometer']);
+  const page = await phonePage(context, null);
+  // An override set before the page opens reaches the sensors the page then starts.
+  const cdp = await page.createCDPSession();
+  await cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 90, gamma: 0 });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.rada !== undefined);
+  await page.evaluate(() => window.rada.ready);
+  await page.tap('#start button.start');
+  await page.waitForSelector('#start', { hidden: true, timeout: 30000 });
+  assert.equal(await page.$eval('#start .need[data-need=compass]', (e) => e.dataset.state), 'granted');
+  // 35 degrees down from upright: the camera looks north and down at the ground.
+  await cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 55, gamma: 0 });
+  await page.waitForFunction(() => JSON.parse(window.rada.game.cameraJson()).forward[1] < -0.5, { timeout: 5000 });
+  const camera = JSON.parse(await page.evaluate(() => window.rada.game.cameraJson()));
+  assert.ok(Math.abs(camera.forward[1] + Math.sin(35 * Math.PI / 180)) < 1e-3, JSON.stringify(camera));
+  assert.ok(Math.abs(camera.forward[2] - Math.cos(35 * Math.PI / 180)) < 1e-3, JSON.stringify(camera));
+  assert.ok(Math.abs(camera.position[1] - 1.4) < 1e-6);
+  await context.close();
+});

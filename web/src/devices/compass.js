@@ -27,7 +27,10 @@ export class CompassDevice {
       window.addEventListener('deviceorientationabsolute', this.onAbsolute);
       window.addEventListener('deviceorientation', this.onRelative);
     }
-    return 'granted';
+    // A browser that refuses the motion sensors, or a desktop without them, says nothing: no
+    // event within a second and a half is no compass.
+    for (let waited = 0; !this.seen && waited < 1500; waited += 100) await new Promise((ok) => setTimeout(ok, 100));
+    return this.seen ? 'granted' : 'unavailable';
   }
 
   screenAngle() {
@@ -35,6 +38,7 @@ export class CompassDevice {
   }
 
   orientation(e, absolute) {
+    // Chrome sends one event of nulls when it has no sensor data.
     if (e.alpha === null && e.webkitCompassHeading === undefined) return;
     this.seen = true;
     // The camera turns with the phone whatever the heading's source.

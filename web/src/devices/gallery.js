@@ -1,11 +1,12 @@
 // Photos: PNG files in an album folder of the Origin Private File System, offered to the phone's
 // own gallery with the Web Share API, or as a download link where sharing is not available.
+import { opfsWritable } from './storage.js';
 export class GalleryDevice {
   static async open(notice) {
     const g = new GalleryDevice();
     g.notice = notice;
     try {
-      g.root = navigator.storage && navigator.storage.getDirectory
+      g.root = opfsWritable()
         ? await (await navigator.storage.getDirectory()).getDirectoryHandle('gallery', { create: true })
         : null;
     } catch {

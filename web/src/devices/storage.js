@@ -3,8 +3,14 @@
 // leaves the old save or the new one. localStorage where OPFS is missing.
 const prefix = 'rada:data:';
 
+// OPFS with writable files (Safari before 17 has the folder but writes only from workers).
+export function opfsWritable() {
+  return !!(navigator.storage && navigator.storage.getDirectory && window.FileSystemFileHandle &&
+            'createWritable' in FileSystemFileHandle.prototype);
+}
+
 async function dataFolder() {
-  if (!navigator.storage || !navigator.storage.getDirectory) return null;
+  if (!opfsWritable()) return null;
   try {
     const root = await navigator.storage.getDirectory();
     return await root.getDirectoryHandle('data', { create: true });
