@@ -203,7 +203,10 @@ int Play(const PlayArguments& args) {
     const TourCheck check(ComponentRegistry::Global());
     std::vector<CheckMessage> problems = check.CheckScene(run->options.scene, &loader);
     for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene, &loader)) problems.push_back(std::move(m));
-    for (const CheckMessage& m : problems) PrintError(m.Format());
+    // Notes are for `rada check`: they say what the tour does as written.
+    for (const CheckMessage& m : problems) {
+      if (!m.note) PrintError(m.Format());
+    }
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
       return kExitBadInput;
