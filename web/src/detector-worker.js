@@ -151,12 +151,16 @@ async function frame(message) {
     orbFrame.detectAndCompute(gray, none, keypoints, descriptors);
     stages.features = performance.now() - started;
     const points = new Float32Array(keypoints.size() * 2);
+    const responses = new Float32Array(keypoints.size());
     for (let i = 0; i < keypoints.size(); i++) {
-      const { pt } = keypoints.get(i);
+      const { pt, response } = keypoints.get(i);
       points[2 * i] = pt.x;
       points[2 * i + 1] = pt.y;
+      responses[i] = response;
     }
-    if (descriptors.rows >= 2 && index) found = matchAll(descriptors, points, gray.cols, gray.rows, scale, stages);
+    if (descriptors.rows >= 2 && index) {
+      found = matchAll(descriptors, points, responses, gray.cols, gray.rows, scale, stages);
+    }
   } finally {
     gray.delete();
     none.delete();
@@ -200,9 +204,9 @@ for (let i = 1; i < 65536; i++) BITS[i] = (i & 1) + BITS[i >>> 1];
 // 256 bits (those nearest to half ones, dealt out in turn), and a query looks in its own bucket
 // and in those one bit away (FLANN's LSH index for binary descriptors, the usual stand-in for
 // brute force). Brute force over the demo's eleven pictures costs opencv-js about 300 ms a
-// frame; this about 20 ms, and it finds the picture in the same rendered views as brute force
-// (60 of 77 views of them at 0.4 to 1.5 m, turned up to 60°). Eight tables save a quarter of the time and
-// lose one view in thirty.
+// frame; this about 20 ms, and it finds the picture in as many rendered views as brute force
+// (61 of 77 views of them at 0.4 to 1.5 m, turned up to 60°). Eight tables save a quarter of
+// the time and lose one view in thirty.
 const TABLES = 12;
 const KEY_BITS = 14;
 // Buckets fuller than these (descriptors) hold a pattern too common to tell pictures apart and
@@ -319,18 +323,30 @@ class NearestIndex {
 // The frame's features against each picture: a feature's two nearest in that picture, kept for
 // it when the nearest is close enough and well ahead of the second; then per picture a robust
 // homography, its inliers and the shape it gives the picture, in the scaled frame's pixels.
-function matchAll(frameDescriptors, framePoints, frameWidth, frameHeight, scale, stages) {
+function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHeight, scale, stages) {
   const started = performance.now();
-  const { ratio, minMatches, maxDistance } = config.match;
+  const { ratio, minMatches, maxDistance, screenFeatures = 0, screenMatches = 0 } = config.match;
+  // Screening: a picture needs screenMatches good matches among the frame's screenFeatures
+  // strongest features, or it gets none (the desktop matches the rest only for such a picture).
+  const strongest = new Uint8Array(frameDescriptors.rows);
+  Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b)
+      .slice(0, Math.min(frameDescriptors.rows, screenFeatures))
+      .forEach((q) => (strongest[q] = 1));
+  const screened = new Int32Array(references.length);
   const byPicture = references.map(() => []);
   const d = frameDescriptors.data;
   const query = new Uint32Array(d.buffer.slice(d.byteOffset, d.byteOffset + d.length));
   const reach = Math.min(maxDistance ?? REACH, REACH);
   for (let q = 0; q < frameDescriptors.rows; q++) {
     index.nearestTwoPerPicture(query, q * 8, (p, row, best, second) => {
-      if (best <= reach && best < ratio * second) byPicture[p].push(q, rowKeypoint[row]);
+      if (!(best <= reach && best < ratio * second)) return;
+      byPicture[p].push(q, rowKeypoint[row]);
+      screened[p] += strongest[q];
     });
   }
+  byPicture.forEach((matches, p) => {
+    if (screened[p] < screenMatches) matches.length = 0;
+  });
   const matched = performance.now();
   stages.matching = matched - started;
   // A picture with fewer matches than the inliers it needs cannot pass: no RANSAC for it.
@@ -375,6 +391,10 @@ function fit(reference, matches, framePoints, frameArea, unscale) {
     if (found.rows === 3) {
       H = Array.from(found.data64F);
       inliers = cv.countNonZero(mask);
+      // The robust fit only tells the inliers from the rest; all inliers together (least
+      // squares) give the homography the pose is read from.
+      const refined = refine(from, to, mask, inliers);
+      if (refined) H = refined;
     }
     found.delete();
   } finally {
@@ -388,6 +408,21 @@ function fit(reference, matches, framePoints, frameArea, unscale) {
   const homography = [H[0] * unscale, H[1] * unscale, H[2] * unscale, H[3] * unscale, H[4] * unscale, H[5] * unscale,
                       H[6], H[7], H[8]];
   return { name: reference.name, inliers, matches: count, corners: cornersOf(homography, reference), homography };
+}
+
+function refine(from, to, mask, inliers) {
+  const a = new cv.Mat(inliers, 1, cv.CV_32FC2);
+  const b = new cv.Mat(inliers, 1, cv.CV_32FC2);
+  for (let i = 0, k = 0; i < mask.rows; i++) {
+    if (!mask.data[i]) continue;
+    a.data32F.set(from.data32F.subarray(2 * i, 2 * i + 2), 2 * k);
+    b.data32F.set(to.data32F.subarray(2 * i, 2 * i + 2), 2 * k);
+    k++;
+  }
+  const H = cv.findHomography(a, b, 0);
+  const out = H.rows === 3 ? Array.from(H.data64F) : null;
+  [a, b, H].forEach((m) => m.delete());
+  return out;
 }
 
 // The picture's corners through H: top left, top right, bottom right, bottom left.
