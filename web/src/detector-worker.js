@@ -269,8 +269,9 @@ class NearestIndex {
   // calls visit(picture, nearest row, its distance, second distance) for each picture with a
   // candidate. A second that was not found counts as REACH + 1 bits away: the tables find what
   // is nearer than that.
-  nearestTwoPerPicture(query, offset, visit) {
-    const { words, seen, bestRow, bestDistance, secondDistance, touched } = this;
+  // Only rows of pictures whose `alive` entry is 1 count.
+  nearestTwoPerPicture(query, offset, alive, visit) {
+    const { words, seen, bestRow, bestDistance, secondDistance, touched, picture } = this;
     const stamp = ++this.stamp;
     let count = 0;
     const q0 = query[offset], q1 = query[offset + 1], q2 = query[offset + 2], q3 = query[offset + 3];
@@ -287,6 +288,8 @@ class NearestIndex {
           const r = items[i];
           if (seen[r] === stamp) continue;
           seen[r] = stamp;
+          const p = picture[r];
+          if (alive[p] === 0) continue;
           const o = r << 3;
           let x = q0 ^ words[o], d = BITS[x & 0xffff] + BITS[x >>> 16];
           x = q1 ^ words[o + 1]; d += BITS[x & 0xffff] + BITS[x >>> 16];
@@ -296,7 +299,6 @@ class NearestIndex {
           x = q5 ^ words[o + 5]; d += BITS[x & 0xffff] + BITS[x >>> 16];
           x = q6 ^ words[o + 6]; d += BITS[x & 0xffff] + BITS[x >>> 16];
           x = q7 ^ words[o + 7]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          const p = this.picture[r];
           if (this.pictureStamp[p] !== stamp) {
             this.pictureStamp[p] = stamp;
             touched[count++] = p;
@@ -326,26 +328,31 @@ class NearestIndex {
 function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHeight, scale, stages) {
   const started = performance.now();
   const { ratio, minMatches, maxDistance, screenFeatures = 0, screenMatches = 0 } = config.match;
-  // Screening: a picture needs screenMatches good matches among the frame's screenFeatures
-  // strongest features, or it gets none (the desktop matches the rest only for such a picture).
-  const strongest = new Uint8Array(frameDescriptors.rows);
-  Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b)
-      .slice(0, Math.min(frameDescriptors.rows, screenFeatures))
-      .forEach((q) => (strongest[q] = 1));
-  const screened = new Int32Array(references.length);
-  const byPicture = references.map(() => []);
+  // Screening: the frame's screenFeatures strongest features against every picture first; only
+  // a picture with screenMatches good matches among them is matched with the rest.
+  const order = Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b);
+  const screened = Math.min(order.length, screenFeatures);
+  const alive = new Uint8Array(references.length).fill(1);
   const d = frameDescriptors.data;
   const query = new Uint32Array(d.buffer.slice(d.byteOffset, d.byteOffset + d.length));
   const reach = Math.min(maxDistance ?? REACH, REACH);
-  for (let q = 0; q < frameDescriptors.rows; q++) {
-    index.nearestTwoPerPicture(query, q * 8, (p, row, best, second) => {
-      if (!(best <= reach && best < ratio * second)) return;
-      byPicture[p].push(q, rowKeypoint[row]);
-      screened[p] += strongest[q];
+  const byPicture = references.map(() => []);
+  for (let i = 0; i < order.length; i++) {
+    if (i === screened) {
+      byPicture.forEach((matches, p) => (alive[p] = matches.length / 2 >= screenMatches ? 1 : 0));
+      if (!alive.includes(1)) break;
+    }
+    const q = order[i];
+    index.nearestTwoPerPicture(query, q * 8, alive, (p, row, best, second) => {
+      if (best <= reach && best < ratio * second) byPicture[p].push(q, rowKeypoint[row]);
     });
   }
+  // In the frame's own feature order, as the desktop hands them to the homography.
   byPicture.forEach((matches, p) => {
-    if (screened[p] < screenMatches) matches.length = 0;
+    const pairs = [];
+    for (let i = 0; i < matches.length; i += 2) pairs.push([matches[i], matches[i + 1]]);
+    pairs.sort((a, b) => a[0] - b[0]);
+    byPicture[p] = pairs.flat();
   });
   const matched = performance.now();
   stages.matching = matched - started;
