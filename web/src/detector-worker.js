@@ -12,7 +12,7 @@
 //   {type: 'ready', pictures: [{name, width, height, features}], longSide, lostAfterFrames, ms}
 //   {type: 'result', id, width, height, found: [{name, inliers, matches, corners, homography}], ms,
 //    stages: {features, matching, fitting} (ms)}
-//   {type: 'error', message}
+//   {type: 'error', during: 'init' or 'frame', id, message}
 // corners: the picture's four corners (top left, top right, bottom right, bottom left) in the
 // frame's pixels; homography: 3 x 3, row-major, from the reference picture's pixels to the frame's.
 // Everything of ours stays in this function: opencv.js runs in the worker's global scope and
@@ -28,7 +28,9 @@ const references = [];
 self.onmessage = (event) => {
   const message = event.data;
   const run = message.type === 'init' ? init(message) : frame(message);
-  run.catch((error) => self.postMessage({ type: 'error', message: String(error && error.message ? error.message : error) }));
+  run.catch((error) => self.postMessage({
+    type: 'error', during: message.type, id: message.id, message: String(error && error.message ? error.message : error),
+  }));
 };
 
 // Resolves with nothing: the module object is a thenable whose `then` calls back with itself, so

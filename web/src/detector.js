@@ -59,7 +59,13 @@ export class PictureDetector {
         return;
       }
       case 'error':
-        this.failed(data.message);
+        // A frame it could not look at is one frame; a detector that could not start is none.
+        if (data.during !== 'frame') {
+          this.failed(data.message);
+          return;
+        }
+        this.busy = false;
+        console.warn(`rada: picture detector: ${data.message}`);
         return;
     }
   }
