@@ -72,10 +72,16 @@ async function openWithCamera(video) {
     args: ['--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${join(folder, video)}`],
   });
   const context = browser.defaultBrowserContext();
-  await context.overridePermissions(new URL(server.url).origin, ['geolocation', 'camera']);
+  await context.overridePermissions(new URL(server.url).origin,
+    ['geolocation', 'camera', 'accelerometer', 'gyroscope', 'magnetometer']);
   const page = await phonePage(browser, null);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  // An orientation override set before the page opens reaches the sensors the page then starts;
+  // beta 90 is upright, looking north, less looks down.
+  const sensors = await page.createCDPSession();
+  const hold = (beta) => sensors.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta, gamma: 0 });
+  await hold(90);
   await page.goto(`${server.url}#nosw`);
   await page.waitForFunction(() => window.rada && window.rada.stations().length > 0, { timeout: 60000 });
   const stations = await page.evaluate(() => window.rada.stations());
@@ -84,11 +90,6 @@ async function openWithCamera(video) {
     assert.ok(s, `no station ${name} in ${JSON.stringify(stations.map((x) => x.name))}`);
     return { latitude: s.latitude, longitude: s.longitude, accuracy: 5 };
   };
-  // beta 90: upright, looking north. This chromium's device-orientation override reaches no
-  // page, so the browser's own event is dispatched as the sensor would.
-  const hold = (beta) => page.evaluate((b) => {
-    window.dispatchEvent(new DeviceOrientationEvent('deviceorientation', { alpha: 0, beta: b, gamma: 0 }));
-  }, beta);
   return { browser, page, errors, at, hold };
 }
 
@@ -100,10 +101,9 @@ async function passStartScreen(page) {
 
 test('the filmed start marker starts the game, and the filmed station picture its activity', { skip: missing || false }, async () => {
   {
-    const { browser, page, errors, at, hold } = await openWithCamera('init.y4m');
+    const { browser, page, errors, at } = await openWithCamera('init.y4m');
     await page.setGeolocation(at('Algus'));
     await passStartScreen(page);
-    await hold(90);
     await waitForLine(page, 'Reached destination Algus', 30000);
     await waitForLine(page, 'Detected a marker. Gameplay enabled: False', 90000);
     await waitForLine(page, 'Navigate to next destination', 10000);
@@ -113,14 +113,17 @@ test('the filmed start marker starts the game, and the filmed station picture it
     await browser.close();
   }
   {
-    const { browser, page, errors, at } = await openWithCamera('koolimaja.y4m');
+    const { browser, page, errors, at, hold } = await openWithCamera('koolimaja.y4m');
     await page.setGeolocation(at('Koolimaja'));
     await passStartScreen(page);
+    // Tilted 35° down to the ground, where the station's character is to stand.
+    await hold(55);
     await waitForLine(page, 'Reached destination Koolimaja', 30000);
     await waitForLine(page, 'Detected a marker. Gameplay enabled: True', 90000);
-    // The station's activity: its scan accepted, Köster handed to the plane spawner.
+    // The station's activity: its scan accepted, Köster placed on the ground.
     await waitForLine(page, 'Changing Timer state to AtLocation', 10000);
     await waitForLine(page, 'Plane spawner was enabled', 10000);
+    await waitForLine(page, 'Spawning prefab Köster on plane', 30000);
     assert.deepEqual(errors, []);
     await browser.close();
   }
