@@ -52,8 +52,8 @@ struct DetectorSettings {
   int lostAfterFrames = 10;
 
   // "check": what the designer's check calls too plain or bunched.
-  int minFeatures = 150;    // features learned from a reference picture
-  float minSpread = 0.35f;  // features' bounding box over the picture's area, 0..1
+  int minFeatures = 150;   // features learned from a reference picture
+  float minSpread = 0.2f;  // the middle 90% of the features' box over the picture's area, 0..1
 
   // The settings of detector.json as compiled in.
   static const DetectorSettings& Embedded();
