@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "render/draw/DrawListReader.h"
 #include "support/TempFolder.h"
@@ -165,6 +166,39 @@ TEST_F(WebGameTest, TheDrawListIsTheHudAtTheScreensSize) {
   const size_t size = list.size();
   game.Quit();
   EXPECT_EQ(game.Draw().size(), size);
+}
+
+// A tap where the page draws a button presses it: pointer events in CSS pixels, through the
+// touches, to the game's UI.
+TEST_F(WebGameTest, ATapWhereAButtonIsDrawnPressesIt) {
+  WebGame game(Options());
+  game.SetScreen(390, 844, 3);
+  ASSERT_EQ(game.Start(), "");
+  game.FastForward(0.5);
+  const std::vector<std::string> before = game.Hud();
+  // Where the list puts the help button's label: its middle, in list pixels from the top left.
+  const DrawList& list = game.Draw();
+  DrawListReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(list.data(), list.size(), error)) << error;
+  std::optional<Vec2> label;
+  DrawListReader::Command c;
+  while (reader.Next(c) && !label) {
+    if (c.op != DrawOp::Text) continue;
+    const TextCmd text = c.As<TextCmd>();
+    for (uint32_t i = 0; i < text.lineCount; ++i) {
+      const TextRun run = c.ItemAt<TextCmd, TextRun>(i);
+      if (reader.String(run.text, run.length) != "Abi") continue;
+      const float x = run.x + text.size, y = run.baseline - text.size * 0.3f;
+      label = Vec2(text.m.a * x + text.m.c * y + text.m.e, text.m.b * x + text.m.d * y + text.m.f);
+    }
+  }
+  ASSERT_TRUE(label.has_value());
+  ASSERT_TRUE(game.input.Pointer(PointerKind::Down, 1, label->x / 3, label->y / 3));
+  ASSERT_TRUE(game.input.Pointer(PointerKind::Up, 1, label->x / 3, label->y / 3));
+  game.FastForward(0.5);
+  EXPECT_EQ(game.input.pending(), 0u);
+  EXPECT_NE(game.Hud(), before);
 }
 
 TEST_F(WebGameTest, FrameTimesAreRealButBounded) {

@@ -80,3 +80,50 @@ test('the phone held upright and tilted: the compass is granted and the camera t
   assert.ok(Math.abs(camera.position[1] - 1.4) < 1e-6);
   await context.close();
 });
+
+test('without writable OPFS the save goes to localStorage, and a reload resumes from it', async () => {
+  const context = await browser.createBrowserContext();
+  await context.overridePermissions(new URL(server.url).origin, ['geolocation']);
+  const page = await phonePage(context, null);
+  await page.evaluateOnNewDocument(() => { delete FileSystemFileHandle.prototype.createWritable; });
+  const openPage = async () => {
+    await page.waitForFunction(() => window.rada !== undefined);
+    await page.evaluate(() => window.rada.ready);
+  };
+  await page.goto(server.url);
+  await openPage();
+  await page.waitForFunction(() => window.rada.log.some((l) => l.line.startsWith('Created a save file at')),
+    { timeout: 20000 });
+  await page.waitForFunction(() => localStorage.getItem('rada:data:store.json') !== null, { timeout: 10000 });
+  assert.ok(JSON.parse(await page.evaluate(() => localStorage.getItem('rada:data:store.json'))));
+  await page.reload();
+  await openPage();
+  await page.waitForFunction(() => window.rada.log.length > 2, { timeout: 20000 });
+  const lines = await page.evaluate(() => window.rada.log.map((l) => l.line));
+  assert.ok(!lines.includes('No savedata to deserialize'), lines.join('\n'));
+  assert.ok(lines.some((l) => l.startsWith('LOADED: ')), lines.join('\n'));
+  // The start screen offers to go on where the walk was left.
+  assert.equal(await page.$eval('#start button.start', (b) => b.textContent), 'Jätka');
+  await context.close();
+});
+
+test('a photo is kept in the OPFS album and offered to the player', async () => {
+  const { page, context } = await open(server.url);
+  const result = await page.evaluate(async () => {
+    const { GalleryDevice } = await import('./src/devices/gallery.js');
+    const offered = [];
+    const gallery = await GalleryDevice.open((name, action) => offered.push([name, typeof action]));
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
+    await gallery.save('Toots', '23.12.2026_15:20:00.png', png);
+    const root = await navigator.storage.getDirectory();
+    const file = await (await (await (await root.getDirectoryHandle('gallery')).getDirectoryHandle('Toots'))
+      .getFileHandle('23.12.2026_15:20:00.png')).getFile();
+    const names = (await gallery.names()).map((n) => `${n.album}/${n.name}`);
+    return { bytes: Array.from(new Uint8Array(await file.arrayBuffer())), names, offered };
+  });
+  assert.deepEqual(result.bytes, [0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
+  assert.deepEqual(result.names, ['Toots/23.12.2026_15:20:00.png']);
+  assert.equal(result.offered.length, 1);
+  assert.equal(result.offered[0][0], '23.12.2026_15:20:00.png');
+  await context.close();
+});
