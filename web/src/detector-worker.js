@@ -206,9 +206,9 @@ for (let i = 1; i < 65536; i++) BITS[i] = (i & 1) + BITS[i >>> 1];
 // 256 bits (those nearest to half ones, dealt out in turn), and a query looks in its own bucket
 // and in those one bit away (FLANN's LSH index for binary descriptors, the usual stand-in for
 // brute force). Brute force over the demo's eleven pictures costs opencv-js about 165 ms a
-// frame (bench/detect_web.mjs, matching); this about 16 ms, and it finds the picture in as many rendered views as brute force
-// (61 of 77 views of them at 0.4 to 1.5 m, turned up to 60°). Eight tables save a quarter of
-// the time and lose one view in thirty.
+// frame (bench/detect_web.mjs, matching); this about 16 ms, and it finds the picture in as many
+// rendered views as brute force (61 of 77 views of them at 0.4 to 1.5 m, turned up to 60°).
+// Eight tables save a quarter of the time and lose one view in thirty.
 const TABLES = 12;
 const KEY_BITS = 14;
 // Buckets fuller than these (descriptors) hold a pattern too common to tell pictures apart and
