@@ -90,6 +90,8 @@ std::string PictureInput::FrameJson(std::string_view json) {
   if (frame.is_discarded() || !frame.is_object()) return "a detector frame that is no JSON object";
   const auto number = [&](const char* key) { return frame.contains(key) && frame[key].is_number(); };
   if (!number("width") || !number("height")) return "a detector frame without its width and height";
+  const double w = frame["width"].get<double>(), h = frame["height"].get<double>();
+  if (!(w >= 1 && w <= 16384 && h >= 1 && h <= 16384)) return "a detector frame of other than 1 to 16384 pixels a side";
   std::vector<Found> found;
   if (frame.contains("found") && frame["found"].is_array()) {
     for (const nlohmann::json& f : frame["found"]) {
@@ -106,7 +108,7 @@ std::string PictureInput::FrameJson(std::string_view json) {
       found.push_back(std::move(one));
     }
   }
-  Frame(frame["width"].get<int>(), frame["height"].get<int>(), found);
+  Frame(static_cast<int>(w), static_cast<int>(h), found);
   return "";
 }
 

@@ -98,6 +98,7 @@ TEST_F(PictureInputTest, AFrameThatCannotBeReadIsRefusedWithWhy) {
   for (const Case c : {
            Case{"[", "a detector frame that is no JSON object"},
            Case{R"({"found": []})", "a detector frame without its width and height"},
+           Case{R"({"width": 1e20, "height": 480})", "a detector frame of other than 1 to 16384 pixels a side"},
            Case{R"({"width": 640, "height": 480, "found": [{"name": "init"}]})",
                 "a found picture without its name and 9 homography numbers"},
            Case{R"({"width": 640, "height": 480, "found": [{"name": "init", "homography": [1,0,0,0,1,0,0,0,"x"]}]})",
