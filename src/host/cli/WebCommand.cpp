@@ -81,6 +81,11 @@ int RunWeb(const WebArgs& args) {
   }
   std::cout << "Wrote the site for " << scene.string() << " to " << args.out << " (" << site.files().size()
             << " files); serve it over HTTPS, or from 127.0.0.1 for a desktop browser.\n";
+  if (!site.skipped().empty()) {
+    std::cout << "Left out of the site (scenarios, scripts, hidden files and links):";
+    for (const std::string& f : site.skipped()) std::cout << ' ' << f;
+    std::cout << '\n';
+  }
   return kExitCompleted;
 }
 

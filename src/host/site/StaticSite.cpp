@@ -45,8 +45,7 @@ std::string UrlPath(const std::string& path) {
 
 // The tour's files a phone never reads: scenarios and recorded walks are for the desktop.
 bool DesktopOnly(const std::string& name) {
-  return name.ends_with(".scenario.json") || name.ends_with(".gpx") || name.ends_with(".py") ||
-         name.ends_with(".sh");
+  return name.ends_with(".scenario.json") || name.ends_with(".gpx") || name.ends_with(".py") || name.ends_with(".sh");
 }
 
 // The icon: a compass ring and needle on the game's green, side x side pixels.
@@ -83,7 +82,8 @@ std::string IconPng(int side) {
   return std::string(png.begin(), png.end());
 }
 
-constexpr const char* kWorker = R"js(// The service worker of a rada site, written by `rada web`: every file of the site is kept in
+constexpr const char* kWorker =
+    R"js(// The service worker of a rada site, written by `rada web`: every file of the site is kept in
 // the cache under its content hash, so the tour plays offline and a new version of the site
 // fetches only the files that changed.
 const files = @FILES@;
@@ -169,7 +169,7 @@ void StaticSite::Put(const fs::path& out, const std::string& sitePath, std::stri
     }
   }
   WriteWholeFile((out / sitePath).string(), bytes, WholeFileOptions{.replace = true, .syncFolder = false});
-  entries_.push_back({sitePath, ContentHash(bytes), bytes.size()});
+  entries_.push_back({sitePath, ContentHash(bytes)});
   files_.push_back(sitePath);
 }
 
@@ -181,7 +181,8 @@ void StaticSite::Write(const fs::path& sceneFolder, const fs::path& pageFolder, 
   const fs::path scene = fs::weakly_canonical(sceneFolder, ec);
   const fs::path site = fs::weakly_canonical(out, ec);
   const auto [a, b] = std::mismatch(scene.begin(), scene.end(), site.begin(), site.end());
-  if (a == scene.end()) throw std::invalid_argument(out.string() + " lies inside the tour's folder; write the site elsewhere");
+  if (a == scene.end())
+    throw std::invalid_argument(out.string() + " lies inside the tour's folder; write the site elsewhere");
   if (fs::is_symlink(fs::symlink_status(out, ec))) throw std::invalid_argument(out.string() + " is a link");
   fs::create_directories(out, ec);
   if (!fs::is_directory(out, ec)) throw StorageError(out.string() + ": cannot make the folder: " + ec.message());

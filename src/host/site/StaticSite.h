@@ -42,7 +42,6 @@ class StaticSite {
   struct Entry {
     std::string path;
     std::string hash;
-    uint64_t size = 0;
   };
   void Put(const std::filesystem::path& out, const std::string& sitePath, std::string_view bytes);
 
