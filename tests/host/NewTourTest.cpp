@@ -336,10 +336,11 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
   EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub ", at), std::string::npos) << out;
   EXPECT_NE(out.find("The scenario ran to its end."), std::string::npos) << out;
 
-  // Each picture differs from the start marker's and from the one before it all over.
+  // Each picture the camera looks for differs from the start marker's and from the one before it
+  // all over; each has its sheet to print, the same picture with its caption under it.
   const Picture start = ReadPng(dir / "tuur" / "markers" / "01-start.png");
   ASSERT_EQ(start.width, 1200);
-  ASSERT_EQ(start.height, 900);
+  ASSERT_EQ(start.height, 800);
   Picture before = start;
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir / "tuur" / "markers")) {
@@ -349,6 +350,10 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
     EXPECT_GT(MeanDifference(p, start), 40) << entry.path();
     EXPECT_GT(MeanDifference(p, before), 40) << entry.path();
     before = p;
+    Picture sheet = ReadPng(dir / "tuur" / "print" / entry.path().filename());
+    ASSERT_EQ(sheet.height, p.height + 150) << entry.path();
+    sheet.rgba.resize(p.rgba.size());
+    EXPECT_EQ(sheet.rgba, p.rgba) << entry.path();
     ++pictures;
   }
   EXPECT_EQ(pictures, 29);
