@@ -56,6 +56,10 @@ TEST(PlacesCsv, ReadsWhatSpreadsheetsWrite) {
   EXPECT_EQ(places[1].address, "");
   EXPECT_EQ(places[1].where, "paigad.csv:5:1");  // the text before it holds a line break
 
+  // Columns without a name, as a spreadsheet leaves them, are passed over.
+  EXPECT_EQ(ParsePlacesCsv("name,latitude,,longitude,\nA,58.1,x,26.1,\nB,58.2,,26.2,y\n", "paigad.csv")[1].longitude,
+            26.2);
+
   const std::vector<Place> estonian = ParsePlacesCsv(
       "tekst;laius;pikkus;nimi\nVanas kirikus;58,6838;26,5845;Palamuse kirik\n;58,68;26,58;Õpetaja Lauri tuba\n",
       "paigad.csv");
