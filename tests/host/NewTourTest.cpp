@@ -344,7 +344,7 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
   // all over; each has its sheet to print, the same picture with its caption under it.
   const Picture start = ReadPng(dir / "tuur" / "markers" / "01-start.png");
   ASSERT_EQ(start.width, 1200);
-  ASSERT_EQ(start.height, 800);
+  ASSERT_EQ(start.height, 900);
   Picture before = start;
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir / "tuur" / "markers")) {

@@ -12,7 +12,7 @@ namespace rada {
 // same for the same `seed`. It carries no text: pictures that shared a caption's letters would
 // look alike to the camera.
 inline constexpr int kMarkerWidth = 1200;
-inline constexpr int kMarkerHeight = 800;
+inline constexpr int kMarkerHeight = 900;
 std::vector<uint8_t> DrawMarkerPicture(std::string_view seed);
 
 // The sheet to print: the same picture with `caption` (the station's number and name) in a band

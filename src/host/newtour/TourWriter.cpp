@@ -24,9 +24,9 @@ constexpr int kMapPixels = 1024;
 // The pace the end screen's walking target and the scenario's walk assume: an unhurried walk,
 // metres per second.
 constexpr double kPace = 1.4;
-// How wide the pictures are printed, metres: across an A4 sheet without margins, or on A3. A
-// camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; an A4
-// sheet's 21 cm are found only to about 1 m.
+// How wide the pictures are printed, metres: on an A3 sheet, caption and margins included. A
+// camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; one as
+// wide as an A4 sheet (21 cm) only to about 1 m.
 constexpr double kPrintedWidth = 0.3;
 // Seconds a guide's line stays in its bubble.
 constexpr double kLineSeconds = 4;
