@@ -57,9 +57,9 @@ void DrawTexture(PictureCanvas& canvas, std::string_view seed) {
   // 80 pixels of a camera's frame, where fine detail is gone. Tiles of uneven sizes first: a
   // corner wherever they meet.
   for (double y = 0; y < kMarkerHeight;) {
-    const double h = n.Between(90, 260);
+    const double h = n.Between(130, 340);
     for (double x = 0; x < kMarkerWidth;) {
-      const double w = n.Between(90, 300);
+      const double w = n.Between(130, 380);
       Fill(cr, Colour(n));
       cairo_rectangle(cr, x, y, w, h);
       cairo_fill(cr);
@@ -68,9 +68,9 @@ void DrawTexture(PictureCanvas& canvas, std::string_view seed) {
     y += h;
   }
   // Polygons of three to seven corners, turned every way, some outlined.
-  for (int i = 0; i < 45; ++i) {
+  for (int i = 0; i < 35; ++i) {
     const double cx = n.Between(0, kMarkerWidth), cy = n.Between(0, kMarkerHeight);
-    const double radius = n.Between(60, 230);
+    const double radius = n.Between(90, 300);
     const int corners = 3 + n.Below(5);
     double angle = n.Between(0, 2 * std::numbers::pi);
     for (int k = 0; k < corners; ++k) {
