@@ -24,7 +24,7 @@
 #include "platform/device/Screen.h"
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
 #include "tour/PlayerTexts.h"
 #include "tour/UIController.h"
 

@@ -24,6 +24,14 @@ const Renderer* SimCapture::renderer() const {
 #endif
 }
 
+Renderer* SimCapture::renderer() {
+#if RADA_HAS_RENDERER
+  return tools_->renderer.get();
+#else
+  return nullptr;
+#endif
+}
+
 bool SimCapture::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) {
   if (throwaway_) {
     out.width = 1;

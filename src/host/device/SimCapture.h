@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device/Capture.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
 
 #ifndef RADA_HAS_RENDERER
 #define RADA_HAS_RENDERER 1
@@ -77,6 +77,7 @@ class SimCapture : public ICapture {
 
   // Null until the first frame is drawn; always null without the renderer.
   const Renderer* renderer() const;
+  Renderer* renderer();
   // Reads of the frame by the game so far (each photo is one).
   int64_t reads() const { return reads_; }
 
