@@ -100,6 +100,17 @@ TEST_F(OwnTour, TheAutopilotPlaysTartuToItsEndScreen) {
   EXPECT_NE(r.output.find("autopilot: the tour is over"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("% tartlast!"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("penalty points: 0"), std::string::npos) << r.output;  // nothing skipped
+
+  // Pictures named otherwise than their stations: each station is shown one it has not seen.
+  const fs::path renamed = TartuWith(R"("_name": "Kaarsild")", R"("_name": "sild")");
+  std::string text = test::Read(renamed / "scene.json");
+  const std::string toome = R"("_name": "Toomemägi")";
+  text.replace(text.find(toome), toome.size(), R"("_name": "torn")");
+  std::ofstream(renamed / "scene.json", std::ios::binary | std::ios::trunc) << text;
+  const Result other = Rada("play --autopilot --scene " + renamed.string() + " --data-dir " + (dir / "data2").string());
+  EXPECT_EQ(other.exitCode, 0) << other.output;
+  EXPECT_NE(other.output.find("autopilot: the tour is over"), std::string::npos) << other.output;
+  EXPECT_NE(other.output.find("penalty points: 0"), std::string::npos) << other.output;
 }
 
 // No limit on the route's length: 200 stations of the tour's own naming, on a serpentine of
