@@ -344,7 +344,7 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
   // all over; each has its sheet to print, the same picture with its caption under it.
   const Picture start = ReadPng(dir / "tuur" / "markers" / "01-start.png");
   ASSERT_EQ(start.width, 1200);
-  ASSERT_EQ(start.height, 900);
+  ASSERT_EQ(start.height, 800);
   Picture before = start;
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir / "tuur" / "markers")) {
@@ -355,7 +355,7 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
     EXPECT_GT(MeanDifference(p, before), 40) << entry.path();
     before = p;
     Picture sheet = ReadPng(dir / "tuur" / "print" / entry.path().filename());
-    ASSERT_EQ(sheet.height, p.height + 150) << entry.path();
+    ASSERT_EQ(sheet.height, p.height + 120) << entry.path();
     sheet.rgba.resize(p.rgba.size());
     EXPECT_EQ(sheet.rgba, p.rgba) << entry.path();
     ++pictures;

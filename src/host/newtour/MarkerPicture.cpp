@@ -114,7 +114,7 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed) {
 }
 
 std::vector<uint8_t> DrawMarkerPrint(std::string_view seed, std::string_view caption) {
-  constexpr int kBand = 150;  // the caption's band, pixels high
+  constexpr int kBand = 120;  // the caption's band, pixels high
   PictureCanvas canvas(kMarkerWidth, kMarkerHeight + kBand);
   cairo_t* cr = canvas.cr();
   cairo_save(cr);

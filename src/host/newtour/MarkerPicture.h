@@ -12,11 +12,11 @@ namespace rada {
 // same for the same `seed`. It carries no text: pictures that shared a caption's letters would
 // look alike to the camera.
 inline constexpr int kMarkerWidth = 1200;
-inline constexpr int kMarkerHeight = 900;
+inline constexpr int kMarkerHeight = 800;
 std::vector<uint8_t> DrawMarkerPicture(std::string_view seed);
 
 // The sheet to print: the same picture with `caption` (the station's number and name) in a band
-// under it, so whoever puts up the prints can tell them apart; 150 pixels taller.
+// under it, so whoever puts up the prints can tell them apart; 120 pixels taller.
 std::vector<uint8_t> DrawMarkerPrint(std::string_view seed, std::string_view caption);
 
 }  // namespace rada

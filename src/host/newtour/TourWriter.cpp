@@ -24,10 +24,10 @@ constexpr int kMapPixels = 1024;
 // The pace the end screen's walking target and the scenario's walk assume: an unhurried walk,
 // metres per second.
 constexpr double kPace = 1.4;
-// How wide the pictures are printed, metres: on an A3 sheet, caption and margins included. A
-// camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; one as
+// How wide the pictures are printed, metres: across an A3 sheet, caption and margins included.
+// A camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; one as
 // wide as an A4 sheet (21 cm) only to about 1 m.
-constexpr double kPrintedWidth = 0.3;
+constexpr double kPrintedWidth = 0.36;
 // Seconds a guide's line stays in its bubble.
 constexpr double kLineSeconds = 4;
 
@@ -332,7 +332,7 @@ std::string TourWriter::ArFragment() const {
       R"j(// The AR side: the AR object (tag "AR") with marker detection, the plane spawner and the AR
 // object manager; the session template; the offset tuning panel; and the pictures the camera looks
 // for, one per station, named as the station (markers/*.png: "text" assets, the detector's). The
-// sheets to print, 30 cm wide, are print/*.png: the same pictures with a caption under them, which
+// sheets to print, 36 cm wide, are print/*.png: the same pictures with a caption under them, which
 // the HUD shows as the next station's picture (the "sprite" assets).
 {{
   "assets": [
