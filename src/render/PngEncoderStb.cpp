@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "render/PngEncoder.h"
+#include "render/PngEncoderStbDeflate.h"
 
 // stb's own code, kept to this file.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ZLIB_COMPRESS rada::DeflatePngRows
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wmissing-field-initializers"
