@@ -24,7 +24,8 @@
 #include "platform/device/Screen.h"
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
+#include "tour/PlayerTexts.h"
 #include "tour/UIController.h"
 
 namespace rada {
@@ -106,8 +107,8 @@ class PhotoScene {
     scene_.Tick(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!shots_->IsScreenshotTaken()) return 0;
-    const std::filesystem::path album = gallery_.root() / std::string(ScreenshotHandler::kAlbum);
-    for (const std::string& name : gallery_.Photos(ScreenshotHandler::kAlbum)) {
+    const std::filesystem::path album = gallery_.root() / std::string(PlayerTexts::Defaults().album);
+    for (const std::string& name : gallery_.Photos(PlayerTexts::Defaults().album)) {
       bytes_ = static_cast<double>(std::filesystem::file_size(album / name));
       std::filesystem::remove(album / name);
     }

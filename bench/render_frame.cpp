@@ -1,5 +1,6 @@
 // Drawing one full frame of the phone's screen (1080 x 2340) on one core: the camera view and
 // the HUD of the demo tour, as the scenario leaves them at a few moments of the demo walk; the
+// frame's draw list alone, as the page makes it every frame, with its allocations; the
 // demo walk written as pictures (`rada play --frames DIR --every 10`, and `--every 1` for its first
 // 300 s) against the walk that draws nothing; and one picture's cost on the game's thread.
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "AllocationCounter.h"
 #include "BenchFolder.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/FrameWriter.h"
@@ -51,6 +53,43 @@ void BM_DrawFrame(benchmark::State& state) {
   state.SetLabel(runner.CurrentStation());
 }
 BENCHMARK(BM_DrawFrame)->Arg(30)->Arg(70)->Arg(250)->Unit(benchmark::kMillisecond);
+
+// The draw list of a frame at a moment of the demo walk, as the page makes it every frame (no
+// camera picture: the video lies under the canvas), texts measured by the desktop's Pango. After
+// a few frames of warm-up the list's buffers and the text layouts are kept: allocs_per_frame
+// (malloc level) is the goal's figure, 0 for a screen whose texts do not change.
+void BM_BuildDrawList(benchmark::State& state) {
+  RegisterAllComponents();
+  RegisterAllSteps();
+  bench::BenchFolder data("rada-bench-draw-list");
+  RunOptions options;
+  options.scene = kVillage;
+  options.dataDirectory = data.path();
+  Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
+  ScenarioRunner runner(options, ComponentRegistry::Global());
+  const double at = static_cast<double>(state.range(0));
+  runner.afterFrame.Add([&](ScenarioRunner& r) {
+    if (r.time() >= at) r.Stop();
+  });
+  runner.Run(scenario);
+  const CameraView view = runner.device().CameraViewNow();
+  Renderer renderer;
+  DrawListBuilder& builder = renderer.builder();
+  builder.options.cameraPicture = false;
+  DrawList list;
+  for (int i = 0; i < 3; ++i) builder.Build(runner.scene(), view, renderer.width(), renderer.height(), list);
+  const long before = bench::AllocationCount();
+  for (auto _ : state) {
+    builder.Build(runner.scene(), view, renderer.width(), renderer.height(), list);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+  state.counters["commands"] = list.commandCount();
+  state.counters["bytes"] = static_cast<double>(list.size());
+  state.SetLabel(runner.CurrentStation());
+}
+BENCHMARK(BM_BuildDrawList)->Arg(30)->Arg(70)->Arg(250)->Arg(1370)->Arg(2175)->Unit(benchmark::kMicrosecond);
 
 // A printed picture held close, filling most of the view: the camera view's costliest frame.
 void BM_DrawFrameHeldPicture(benchmark::State& state) {

@@ -98,7 +98,7 @@ void DragAndDropGame::Update() {
     case GameState::Finished: {
       Debug().Log("Initiating postgame spawn");
       _currentGameState = GameState::Postgame;
-      UI().SetTutorialText(kPostGameLine);
+      UI().SetTutorialText(_postGameLine);
       if (GameObject* post = _postGamePrefab.get()) post->SetActive(true);
       _elapsedTime = 0;
       return;

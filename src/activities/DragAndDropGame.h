@@ -42,6 +42,7 @@ class DragAndDropGame : public Component {
   float _elapsedTime = 0;  // seconds in the current state
   GameState _currentGameState = GameState::Pregame;
   Ref<PuzzleManager> _puzzleManager;
+  std::string _postGameLine = "Õige! Anna kingsepale nahatükk.";  // the tutorial line once the board is solved
 
   template <class Visit>
   void Fields(Visit& v) {
@@ -56,9 +57,8 @@ class DragAndDropGame : public Component {
     v("_elapsedTime", _elapsedTime, kPrivate);
     v("_currentGameState", _currentGameState, kPrivate);
     v("_puzzleManager", _puzzleManager, kPrivate);
+    v("_postGameLine", _postGameLine, kPrivate);
   }
-
-  static constexpr const char* kPostGameLine = "Õige! Anna kingsepale nahatükk.";
 
   void Start() override;
   void Update() override;

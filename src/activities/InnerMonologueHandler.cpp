@@ -1,13 +1,18 @@
 #include "activities/InnerMonologueHandler.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "ar/ARPrefabManager.h"
 #include "ar/SpawnPrefabOnPlane.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneCheck.h"
+#include "tour/GameEventHandler.h"
 #include "tour/LocationNavigationHandler.h"
+#include "tour/PlayerTexts.h"
 #include "tour/UIController.h"
 
 namespace rada {
@@ -21,6 +26,28 @@ constexpr std::array<std::string_view, 3> kGameStateNames = {"PreSpawn", "PostSp
 std::span<const std::string_view> EnumNames<InnerMonologueHandler::GameState>::Get() { return kGameStateNames; }
 
 void InnerMonologueHandler::Start() { FindPartners(); }
+
+void InnerMonologueHandler::CheckSceneData(SceneCheck& check) const {
+  const auto* events = GetComponent<GameEventHandler>();
+  if (events == nullptr) return;
+  for (size_t i = 0; i < _monologues.size(); ++i) {
+    const LocationSelection& station = _monologues[i].location;
+    const bool onRoute = std::any_of(events->_locationMap.begin(), events->_locationMap.end(),
+                                     [&](const LocationAR& e) { return e.location.locationSelection == station; });
+    if (onRoute) continue;
+    check.Warning("_monologues[" + std::to_string(i) + "].location",
+                  "the route has no station \"" + station.id + "\": this monologue never plays");
+  }
+}
+
+bool InnerMonologueHandler::IsAudioOnly(const LocationSelection& station) const {
+  if (const auto* events = GetComponent<GameEventHandler>()) {
+    for (const LocationAR& entry : events->_locationMap) {
+      if (entry.location.locationSelection == station) return RolesOf(entry.location).monologueAudioOnly;
+    }
+  }
+  return BuiltInRoles(station).monologueAudioOnly;
+}
 
 void InnerMonologueHandler::FindPartners() {
   if (GameObject* ar = scene().FindWithTag("AR")) {
@@ -57,7 +84,7 @@ void InnerMonologueHandler::Update() {
         return;
       }
       Debug().Log("Starting inner monologue");
-      if (_activeMonologue->location == LocationSelection::Koolimaja) {
+      if (IsAudioOnly(_activeMonologue->location)) {
         if (auto* audio = GetComponent<AudioSource>()) {
           audio->clip = _activeMonologue->dialogue.audioClip;
           audio->Play();
@@ -66,7 +93,8 @@ void InnerMonologueHandler::Update() {
         return;
       }
       if (GameObject* canvas = scene().FindWithTag("Canvas")) {
-        if (auto* ui = canvas->GetComponent<UIController>()) ui->SetTutorialText(kTutorialText);
+        if (auto* ui = canvas->GetComponent<UIController>())
+          ui->SetTutorialText(PlayerTexts::Of(scene()).monologueHint);
       }
       if (GameObject* avatar = _avatar.prefab.get()) {
         if (auto* dialogue = avatar->GetComponent<DialogueController>()) {

@@ -1,8 +1,8 @@
 #pragma once
 // The hero's inner monologue between stations. When the player leaves a station that has a
-// monologue, the handler plays it before the walk to the next station begins: at Koolimaja a
-// voice clip only; elsewhere Toots's avatar is placed on a surface in front of the camera and
-// speaks the line once the player points the camera at it. Disabled except while one runs.
+// monologue, the handler plays it before the walk to the next station begins: after a station
+// whose monologue is audio only (Koolimaja's) a voice clip only; elsewhere Toots's avatar is placed on a surface in
+// front of the camera and speaks the line once the player points the camera at it. Disabled except while one runs.
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,7 @@ struct InnerMonologueRecord {
 
   template <class Visit>
   void Fields(Visit& v) {
-    v("location", location, kPublic);
+    v("location", location.id, kPublic);
     v("dialogue", dialogue, kPublic);
   }
 };
@@ -36,8 +36,6 @@ class InnerMonologueHandler : public Component {
   RADA_COMPONENT(InnerMonologueHandler)
 
  public:
-  static constexpr const char* kTutorialText = "Toots peab endaga aru pidama. Vaata mis tal öelda on!";
-
   // Declared before the handler, so that its default member initializers are known where the
   // handler's own fields use it (clang needs them for std::optional<InnerMonologue>).
   using InnerMonologue = InnerMonologueRecord;
@@ -66,6 +64,8 @@ class InnerMonologueHandler : public Component {
   }
 
   void Start() override;
+  // A monologue for a station the route does not have never plays: most likely a mistyped name.
+  void CheckSceneData(SceneCheck& check) const override;
   void OnEnable() override;
   void Update() override;
 
@@ -78,6 +78,9 @@ class InnerMonologueHandler : public Component {
  private:
   void FindPartners();
   void EndMonologue();
+  // Whether the station's monologue is its voice clip alone: the station's role in the table
+  // on this object's GameEventHandler, or its identifier's built-in role.
+  bool IsAudioOnly(const LocationSelection& station) const;
 };
 
 template <>

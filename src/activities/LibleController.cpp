@@ -17,7 +17,7 @@ void LibleController::CheckSceneData(SceneCheck& check) const { check.NeedsBesid
 
 void LibleController::Start() {
   if (GameObject* canvas = scene().FindWithTag("Canvas")) {
-    if (auto* ui = canvas->GetComponent<UIController>()) ui->SetTutorialText("Otsi Lible üles!");
+    if (auto* ui = canvas->GetComponent<UIController>()) ui->SetTutorialText(_searchHint);
   }
   if (GameObject* controller = scene().FindWithTag("GameController")) {
     if (auto* audio = controller->GetComponent<AudioSource>()) audio->clip = _audioClip;

@@ -11,6 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
+#include "tour/PlayerTexts.h"
 #include "tour/UIController.h"
 
 namespace rada {
@@ -71,7 +72,7 @@ Routine ScreenshotHandler::ScreenshotProcess() {
   }
   const std::string name = FileNameFor(services.culture->FormatDateTime(services.clock->Now()));
   std::string savedAs;
-  if (!services.gallery->SaveImage(kAlbum, name, png_, savedAs, error)) {
+  if (!services.gallery->SaveImage(PlayerTexts::Of(scene()).album, name, png_, savedAs, error)) {
     Fail(error, before);
     co_return;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Photos of the screen: the camera shutter button calls TakeScreenshot, which hides the HUD,
 // waits until the frame has been rendered, reads it, encodes it as PNG and saves it into the
-// gallery's album "Toots" under a name made from the local date and time.
+// tour's gallery album (PlayerTexts::album, "Toots" by default) under a name made from the local date and time.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +21,6 @@ class ScreenshotHandler : public Component {
   RADA_COMPONENT(ScreenshotHandler)
 
  public:
-  static constexpr std::string_view kAlbum = "Toots";
-
   Ref<UIController> _UI;
   bool _isFinished = false;  // a photo has been saved and not yet reported
 

@@ -30,10 +30,6 @@ std::span<const std::string_view> EnumNames<SearchItemEnvironment::GameState>::G
 
 namespace {
 
-constexpr const char* kPickUpHint = "Korja püstol üles!";
-constexpr const char* kPickUpReaction =
-    "Oh sa juudas! Selle võtan ma küll kaasa ja näitan Viru veski juures poistele ka.";
-
 template <class T>
 T* OnTagged(Scene& scene, std::string_view tag) {
   GameObject* o = scene.FindWithTag(tag);
@@ -83,7 +79,7 @@ void SearchItemEnvironment::Update() {
         case Variant::Click:
           _state = GameState::WaitingForClick;
           UI().ToggleUI(false, false);
-          UI().SetTutorialText(kPickUpHint);
+          UI().SetTutorialText(_pickUpHint);
           return;
         case Variant::Picture:
           _state = GameState::BeforePicture;
@@ -147,7 +143,7 @@ void SearchItemEnvironment::HitTestToRemoveAnchor() {
   Debug().Log("Touch hit a collider");
 
   UI().ToggleTutorialText(false);
-  UI().SetLocationText(kPickUpReaction);
+  UI().SetLocationText(_pickUpReaction);
   GameObject* controller = _gameController.get();
   if (AudioSource* audio = controller != nullptr ? controller->GetComponent<AudioSource>() : nullptr) audio->Play();
   Spawner().SetEnabled(false);

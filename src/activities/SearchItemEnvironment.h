@@ -50,6 +50,9 @@ class SearchItemEnvironment : public Component {
   Ref<Camera> _camera;     // Click only
   ARObject _prefabToBeSpawned;
   int32_t _searchTime = 0;  // seconds
+  // Click only: the tutorial line once the object is in view, and the location text after the tap.
+  std::string _pickUpHint = "Korja püstol üles!";
+  std::string _pickUpReaction = "Oh sa juudas! Selle võtan ma küll kaasa ja näitan Viru veski juures poistele ka.";
 
   template <class Visit>
   void Fields(Visit& v) {
@@ -64,6 +67,8 @@ class SearchItemEnvironment : public Component {
     v("_camera", _camera, kPrivate);
     v("_prefabToBeSpawned", _prefabToBeSpawned, kPrivate);
     v("_searchTime", _searchTime, kPrivate);
+    v("_pickUpHint", _pickUpHint, kPrivate);
+    v("_pickUpReaction", _pickUpReaction, kPrivate);
   }
 
   void Start() override;

@@ -28,7 +28,7 @@ void TootsiIsaBehaviour::Start() {
     SetEnabled(false);
     return;
   }
-  UI().SetTutorialText("Vaata päris veski poole!");
+  UI().SetTutorialText(_lookHint);
 }
 
 float TootsiIsaBehaviour::FirstLineLength() {

@@ -21,8 +21,9 @@ class TootsiIsaBehaviour : public Component {
 
   Ref<ARPrefabManager> _arPrefabManager;
   Ref<UIController> _UI;
-  std::string _tutorialText;  // when set: only shown, nothing else happens
-  std::string _dialogue;      // shown in the location info box after the first voice line
+  std::string _tutorialText;                           // when set: only shown, nothing else happens
+  std::string _dialogue;                               // shown in the location info box after the first voice line
+  std::string _lookHint = "Vaata päris veski poole!";  // the tutorial line at start
   bool _isTalking = false;
   bool _isReplying = false;
   float _conversationLength = -1;  // seconds left of the current phase
@@ -33,6 +34,7 @@ class TootsiIsaBehaviour : public Component {
     v("_UI", _UI, kPrivate);
     v("_tutorialText", _tutorialText, kPrivate);
     v("_dialogue", _dialogue, kPrivate);
+    v("_lookHint", _lookHint, kPrivate);
     v("_isTalking", _isTalking, kPrivate);
     v("_isReplying", _isReplying, kPrivate);
     v("_conversationLength", _conversationLength, kPrivate);

@@ -957,7 +957,7 @@ void SceneLoadPass::CheckSceneData(GameObject& object, Component& component, con
     }
     const std::string text = subject.Describe(problem.field) + ": " + problem.message;
     if (problem.warning) {
-      loader_.warnings_.push_back(SceneLoader::Warning{at->Where(), text});
+      loader_.warnings_.push_back(SceneLoader::Warning{at->Where(), text, problem.note});
     } else {
       Note(at->Where() + ": " + text);
     }

@@ -79,6 +79,7 @@ class SceneLoader {
   struct Warning {
     std::string where;
     std::string text;
+    bool note = false;  // informs rather than warns
   };
   const std::vector<Warning>& warnings() const { return warnings_; }
   // "FILE:LINE:COL" of where the last load's files set a field path of a component

@@ -13,6 +13,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
+#include "tour/PlayerTexts.h"
 #include "tour/Timer.h"
 #include "tour/UIController.h"
 
@@ -34,10 +35,6 @@ constexpr int kStartupWaits = 600;
 constexpr float kDesiredAccuracy = 3;  // metres
 constexpr float kUpdateDistance = 2;   // metres
 
-constexpr std::string_view kLoading = "Laeb...";
-constexpr std::string_view kLocationOff = "Asukoha määramiseks\nlülita sisse GPS";
-constexpr std::string_view kNoLocation = "Ei õnnestunud\nasukohta määrata";
-
 // The shortest text that reads back as the same 32-bit float, for a device without a culture.
 std::string InvariantFloatText(float v) {
   if (std::isnan(v)) return "NaN";
@@ -49,16 +46,16 @@ std::string InvariantFloatText(float v) {
 
 // Written into the text element's own buffer: a fix comes every second, and a text of the
 // same length needs no new memory.
-void WriteDistanceText(std::string& out, float meters) {
+void WriteDistanceText(std::string& out, std::string_view pattern, float meters) {
   // No usable point yet: there is no number to count down.
   if (!std::isfinite(meters)) {
-    out.assign("-- meetrit");
+    FillText(out, pattern, PlayerTexts::kMetres, "--");
     return;
   }
   std::array<char, 32> buf{};
   auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<long long>(meters));
-  out.assign(buf.data(), ec == std::errc() ? end : buf.data());
-  out.append(" meetrit");
+  const size_t digits = ec == std::errc() ? static_cast<size_t>(end - buf.data()) : 0;
+  FillText(out, pattern, PlayerTexts::kMetres, std::string_view(buf.data(), digits));
 }
 
 bool IsUsableFix(Vec2 fix) {
@@ -129,7 +126,7 @@ void CompassBehaviour::Start() {
 }
 
 void CompassBehaviour::OnEnable() {
-  SetDistanceLog(kLoading);
+  SetDistanceLog(PlayerTexts::Of(scene()).loading);
   _distanceToTargetCoordinates = kInfinity;
   StartRoutine(StartUp());
 }
@@ -151,7 +148,7 @@ Routine CompassBehaviour::StartUp() {
   for (;;) {
     ILocationService* location = scene().services().location;
     while (location == nullptr || !location->isEnabledByUser()) {
-      SetDistanceLog(kLocationOff);
+      SetDistanceLog(PlayerTexts::Of(scene()).locationOff);
       co_await WaitSeconds{1};
       location = scene().services().location;
     }
@@ -163,19 +160,19 @@ Routine CompassBehaviour::StartUp() {
     }
     if (wait <= 0) {
       Debug().Warning("GPS timed out");
-      SetDistanceLog(kNoLocation);
+      SetDistanceLog(PlayerTexts::Of(scene()).noLocation);
       co_await NextFrame{};
     }
     switch (location->status()) {
       case LocationServiceStatus::Failed:
         Debug().Warning("Unable to determine location");
-        SetDistanceLog(kNoLocation);
+        SetDistanceLog(PlayerTexts::Of(scene()).noLocation);
         co_await NextFrame{};
         continue;
       case LocationServiceStatus::Running:
         startTracking = true;
         if (ICompassService* compass = scene().services().compass) compass->SetEnabled(true);
-        SetDistanceLog(kLoading);
+        SetDistanceLog(PlayerTexts::Of(scene()).loading);
         // A compass that passed its test guides every later walk too, not only the first.
         if (_state == CompassState::Passed && _UI) _UI->ToggleNeedle(true);
         co_return;
@@ -223,7 +220,7 @@ void CompassBehaviour::UseFix(Vec2 fix) {
   const float newDistance = _distanceToTargetCoordinates;
 
   if (Text* t = _distanceLog.get()) {
-    WriteDistanceText(t->text, newDistance);
+    WriteDistanceText(t->text, PlayerTexts::Of(scene()).distance, newDistance);
     // Over-range on purpose: the display clamps, so closer reads pure green, farther pure red.
     if (newDistance < oldDistance) t->color = Vec4(0, 80, 0, 1);
     if (newDistance > oldDistance) t->color = Vec4(80, 0, 0, 1);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/scene/Scene.h"
+#include "render/draw/CameraProjection.h"
 
 namespace rada {
 
@@ -12,8 +13,8 @@ Renderer::Renderer(int width, int height)
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_)),
       layout_(pango_cairo_create_layout(cr_)),
-      camera_(width, height),
-      hud_(height) {
+      measure_(layout_),
+      builder_(measure_) {
   // Grey-scale antialiasing: a phone screen has no fixed subpixel order in a picture.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -29,13 +30,21 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Render(const Scene& scene, const CameraView& view) {
+  builder_.Build(scene, view, width_, height_, list_);
+  Paint(list_);
+}
+
+void Renderer::Paint(const DrawList& list) {
   cairo_identity_matrix(cr_);
   cairo_reset_clip(cr_);
-  camera_.Paint(cr_, surface_, layout_, scene, view);
-  hud_.Paint(cr_, layout_, scene);
+  painter_.Paint(cr_, surface_, layout_, list);
   cairo_surface_flush(surface_);
   rendered_ = true;
   ++framesDrawn_;
+}
+
+Vec3 Renderer::Project(const CameraView& view, Vec3 world) const {
+  return CameraProjection(view, width_, height_).Project(world);
 }
 
 bool Renderer::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) const {

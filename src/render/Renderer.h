@@ -2,7 +2,8 @@
 // render/ owns the software renderer that draws the phone's screen (the camera view and the HUD)
 // with Cairo and Pango, and the fast PNG encoder for the pictures it makes.
 //
-// The renderer keeps one frame buffer of the screen's size; Render draws a whole frame into it.
+// The renderer keeps one frame buffer of the screen's size; Render makes the frame's draw list
+// (render/draw, the list the page's canvas draws too) and paints it there with Cairo.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -11,9 +12,11 @@
 #include <string>
 
 #include "platform/device/Capture.h"
-#include "render/CameraPainter.h"
-#include "render/CameraView.h"
-#include "render/HudPainter.h"
+#include "render/CairoPainter.h"
+#include "render/PangoTextMeasure.h"
+#include "render/draw/CameraView.h"
+#include "render/draw/DrawList.h"
+#include "render/draw/DrawListBuilder.h"
 
 namespace rada {
 
@@ -31,13 +34,19 @@ class Renderer {
 
   // Draws the camera view, then the scene's HUD over it.
   void Render(const Scene& scene, const CameraView& view);
+  // Paints a list made for this screen (by builder(), whose measure is this renderer's).
+  void Paint(const DrawList& list);
+
+  // The list of the last Render, and the walk that makes it.
+  const DrawList& lastList() const { return list_; }
+  DrawListBuilder& builder() { return builder_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
   bool rendered() const { return rendered_; }
   int64_t framesDrawn() const { return framesDrawn_; }
   // A world point on the screen (pixels from the top-left; z the depth in metres).
-  Vec3 Project(const CameraView& view, Vec3 world) const { return camera_.Project(view, world); }
+  Vec3 Project(const CameraView& view, Vec3 world) const;
 
   // The last frame's rectangle (screen pixels, y up from the bottom-left) as RGBA, row 0 the
   // rectangle's top row. False with a reason when nothing has been drawn or the rectangle
@@ -67,8 +76,10 @@ class Renderer {
   cairo_surface_t* surface_;
   cairo_t* cr_;
   PangoLayout* layout_;
-  CameraPainter camera_;
-  HudPainter hud_;
+  PangoTextMeasure measure_;
+  DrawListBuilder builder_;
+  DrawList list_;
+  CairoPainter painter_;
   bool rendered_ = false;
   int64_t framesDrawn_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "platform/scene/Log.h"
 #include "platform/scene/Math.h"
 #include "platform/ui/UI.h"
+#include "tour/PlayerTexts.h"
 
 namespace rada {
 
@@ -69,13 +70,14 @@ int32_t EndScreenController::CalculatePercentage() {
 }
 
 void EndScreenController::SetResultText(int32_t percentage) {
-  if (_resultText) _resultText->text = "Sinus peitub " + std::to_string(percentage) + "% Tootsi!";
+  const PlayerTexts& texts = PlayerTexts::Of(scene());
+  if (_resultText) FillText(_resultText->text, texts.result, PlayerTexts::kPercent, std::to_string(percentage));
   const float meters = _timer ? _timer->_metersWalked : 0.0f;
   // An edited save can hold any number: clamp before the conversion, which is undefined for a
   // value a long long cannot hold.
   const float rounded = std::isfinite(meters) ? std::clamp(RoundHalfEven(meters), -kMetresLimit, kMetresLimit) : 0.0f;
   if (_distanceText) {
-    _distanceText->text = "Läbisid kokku " + std::to_string(static_cast<long long>(rounded)) + " meetrit";
+    FillText(_distanceText->text, texts.walked, PlayerTexts::kMetres, std::to_string(static_cast<long long>(rounded)));
   }
 }
 

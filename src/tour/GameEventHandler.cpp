@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "ar/SpawnPrefabOnPlane.h"
 #include "navigation/CompassBehaviour.h"
 #include "platform/ar/ARPlaneManager.h"
+#include "platform/device/Gallery.h"
 #include "platform/scene/Required.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneCheck.h"
@@ -42,12 +44,71 @@ void GameEventHandler::PlaceOnPlane(const std::string& tutorialText, const ARObj
   spawner.SetEnabled(true);
 }
 
+namespace {
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string PlacementName(ContentPlacement placement) {
+  return std::string(EnumNames<ContentPlacement>::Get()[static_cast<size_t>(placement)]);
+}
+
+// A role field of a demo-village identifier that says otherwise than its built-in role wins;
+// the designer hears so, in case the name was taken over from the demo by accident.
+void NoteOverriddenRoles(const Location& location, const std::string& entry, SceneCheck& check) {
+  const auto builtIn = BuiltInStations();
+  if (std::find(builtIn.begin(), builtIn.end(), location.locationSelection.id) == builtIn.end()) return;
+  const StationRoles roles = BuiltInRoles(location.locationSelection);
+  const std::string station = "station " + location.locationSelection.id;
+  auto note = [&](std::string_view field, const std::string& value, const std::string& instead) {
+    check.Note(entry + "." + std::string(field), station + ": " + std::string(field) + " " + value +
+                                                     " overrides the station's built-in role (" + instead + ")");
+  };
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  if (location.startsClock && *location.startsClock != roles.startsClock) {
+    note("startsClock", flag(*location.startsClock), flag(roles.startsClock));
+  }
+  if (location.helpText && *location.helpText != roles.helpText) {
+    note("helpText", Quote(*location.helpText), roles.helpText.empty() ? "no help text" : Quote(roles.helpText));
+  }
+  if (location.placement && *location.placement != roles.placement) {
+    note("placement", Quote(PlacementName(*location.placement)), Quote(PlacementName(roles.placement)));
+  }
+  if (location.setsHaste && *location.setsHaste != roles.setsHaste) {
+    note("setsHaste", flag(*location.setsHaste), flag(roles.setsHaste));
+  }
+  if (location.monologueAudioOnly && *location.monologueAudioOnly != roles.monologueAudioOnly) {
+    note("monologueAudioOnly", flag(*location.monologueAudioOnly), flag(roles.monologueAudioOnly));
+  }
+}
+
+void CheckTexts(const PlayerTexts& texts, SceneCheck& check) {
+  for (const PlayerTexts::Placeholder& p : PlayerTexts::Placeholders()) {
+    const std::string& text = texts.*p.text;
+    if (text.find(p.placeholder) != std::string::npos) continue;
+    check.Warning(
+        "_texts." + std::string(p.field),
+        "the text " + Quote(text) + " has no " + std::string(p.placeholder) + ": the player never sees it filled in");
+  }
+  // The gallery refuses such an album, and no photo could be saved.
+  if (const std::string why = FileGallery::RefusalOf(texts.album); !why.empty()) {
+    check.Problem("_texts.album", "the gallery cannot hold the album " + Quote(texts.album) + ": " + why);
+  }
+}
+
+}  // namespace
+
 void GameEventHandler::CheckSceneData(SceneCheck& check) const {
   std::map<LocationSelection, size_t> first;
   for (size_t i = 0; i < _locationMap.size(); ++i) {
     const Location& location = _locationMap[i].location;
     const std::string entry = "_locationMap[" + std::to_string(i) + "].location";
     const std::string station = "station " + ToString(location.locationSelection);
+    if (location.locationSelection.id.empty()) {
+      check.Problem(entry + ".locationSelection",
+                    "a station needs an identifier of its own (\"locationSelection\", any text but the empty one)");
+      continue;
+    }
+    NoteOverriddenRoles(location, entry, check);
     if (auto [it, fresh] = first.emplace(location.locationSelection, i); !fresh) {
       check.Problem(entry + ".locationSelection", station + " is listed twice (first as _locationMap[" +
                                                       std::to_string(it->second) +
@@ -70,6 +131,7 @@ void GameEventHandler::CheckSceneData(SceneCheck& check) const {
     }
     if (!toWalkTo) check.Problem(entry + ".coordinates", station + " has no point to walk to");
   }
+  CheckTexts(_texts, check);
 }
 
 void GameEventHandler::Start() {
@@ -104,18 +166,19 @@ std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
   UI().ToggleLocationText(false);
   ActivityTimer().UpdateState(Timer::CurrentlyDoing::AtLocation);
 
-  switch (entry.location.locationSelection) {
-    case LocationSelection::Koolimaja:
-      if (Spawner().enabled()) return std::nullopt;
-      ActivityTimer().Reset();
-      ActivityTimer().SetEnabled(true);
-      PlaceOnPlane("Otsi köster üles!", entry.arObject);
+  const StationRoles roles = RolesOf(entry.location);
+  // A placement already under way keeps its surface and its clock.
+  if (roles.placement == ContentPlacement::Surface && Spawner().enabled()) return std::nullopt;
+  if (roles.startsClock) {
+    ActivityTimer().Reset();
+    ActivityTimer().SetEnabled(true);
+  }
+  if (roles.setsHaste) ActivityTimer()._inAHaste = true;
+  switch (roles.placement) {
+    case ContentPlacement::Surface:
+      PlaceOnPlane(roles.helpText, entry.arObject);
       return std::nullopt;
-    case LocationSelection::Õpetaja_Lauri_tuba:
-      if (Spawner().enabled()) return std::nullopt;
-      PlaceOnPlane("Õpetaja Lauril on sulle midagi öelda!", entry.arObject);
-      return std::nullopt;
-    case LocationSelection::Kirikuaed:
+    case ContentPlacement::Direct:
       // Placed directly, without an anchor; the AR object manager still owns it, so that a
       // skip, a restart or the next step removes it with the rest of the station's content.
       if (const GameObject* prefab = entry.arObject.prefab.get()) {
@@ -123,16 +186,7 @@ std::optional<ARObject> GameEventHandler::HandleARMarkerScan() {
         if (_arPrefabManager) _arPrefabManager->AdoptObject(*content);
       }
       return std::nullopt;
-    case LocationSelection::Viru_veski:
-      ActivityTimer()._inAHaste = true;
-      return entry.arObject;
-    case LocationSelection::Pastoraat:
-    case LocationSelection::Apteek:
-    case LocationSelection::Palamuse_jahuveski:
-    case LocationSelection::Pagariäri:
-    case LocationSelection::Tuvikese_pood:
-    case LocationSelection::Möldre_Talu:
-    case LocationSelection::Algus:
+    case ContentPlacement::Marker:
       return entry.arObject;
   }
   return entry.arObject;  // a value outside the enumeration
@@ -143,7 +197,7 @@ void GameEventHandler::EndLocationActivity() {
   Debug().Log("Activity ended at " + ToString(route.currentLocation.locationSelection));
   if (route.currentLocationIndex == static_cast<int32_t>(route.activeLocations.size())) {
     Debug().Log("No activities left");
-    UI().SetNextLocationButtonText("Võta Pitsu");
+    UI().SetNextLocationButtonText(_texts.lastStationButton);
   }
   UI().ToggleLocationText(false);
   UI().ToggleTutorialText(false);

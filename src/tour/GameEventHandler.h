@@ -9,6 +9,7 @@
 
 #include "platform/scene/Component.h"
 #include "tour/Location.h"
+#include "tour/PlayerTexts.h"
 
 namespace rada {
 
@@ -36,6 +37,7 @@ class GameEventHandler : public Component {
   Ref<UIController> _UI;
   TemplateRef _endScreenPrefab;
   std::vector<LocationAR> _locationMap;  // the station table, in route order
+  PlayerTexts _texts;                    // the tour's texts for the player
   // Number of the station whose marker scan was last accepted; not saved.
   int32_t _lastImageDetectionLocation = -1;
 
@@ -50,12 +52,14 @@ class GameEventHandler : public Component {
     v("_UI", _UI, kPrivate);
     v("_endScreenPrefab", _endScreenPrefab, kPrivate);
     v("_locationMap", _locationMap, kPublic);
+    v("_texts", _texts, kPrivate);
     v("_lastImageDetectionLocation", _lastImageDetectionLocation, kPrivate);
   }
 
   void Start() override;
-  // Each station's points lie on the globe, the table names a station once, and every station
-  // has a point to walk to.
+  // Each station has an identifier of its own, points on the globe and a point to walk to; a
+  // role field that overrides its identifier's built-in role is noted; a text that lost its
+  // placeholder is warned of.
   void CheckSceneData(SceneCheck& check) const override;
 
   // The AR content to place for a marker seen at the current station, or nothing.

@@ -19,12 +19,6 @@ namespace rada {
 
 RADA_COMPONENT_IMPL(LocationNavigationHandler)
 
-namespace {
-// Made once: near a waypoint the text is set again every frame, and a text built from a literal
-// each time would be a heap allocation per frame (it is longer than a short string holds).
-const std::string kWaypointText = "Veidi on veel minna!";
-}  // namespace
-
 UIController& LocationNavigationHandler::UI() const { return Required(_UI, *this, "_UI"); }
 
 CompassBehaviour& LocationNavigationHandler::Compass() const {
@@ -64,7 +58,9 @@ void LocationNavigationHandler::Update() {
   }
   // A waypoint: say so, and clear it so that guidance moves on to the nearest point left. The
   // compass picks the next point only on the next fix, so until then this repeats each frame.
-  UI().SetLocationText(kWaypointText, 6);
+  // The tour's own text, not a copy: near a waypoint it is set again every frame.
+  const GameEventHandler* events = GetComponent<GameEventHandler>();
+  UI().SetLocationText(events != nullptr ? events->_texts.waypointHint : PlayerTexts::Defaults().waypointHint, 6);
   if (heading >= 0 && heading < count) (*points)[static_cast<size_t>(heading)] = Vec2(0, 0);
 }
 
@@ -108,7 +104,7 @@ void LocationNavigationHandler::NavigateToNextDestination(bool skipMonologue) {
 
   UI().ToggleLocationText(false);
   UI().ToggleNextLocationButton(false);
-  UI().SetNextLocation(ToString(currentLocation.locationSelection), currentLocation.address, currentLocation.image);
+  UI().SetNextLocation(DisplayNameOf(currentLocation), currentLocation.address, currentLocation.image);
 
   if (skipMonologue || !_innerMonologue || !_innerMonologue->ShouldInitPostLocationActivity(previous)) {
     NavigateToNextDestinationPost();

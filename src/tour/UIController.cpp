@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
+#include "tour/PlayerTexts.h"
 
 namespace rada {
 
@@ -81,7 +82,9 @@ void UIController::SetNextLocationName(std::string locationName) {
   for (char& c : locationName) {
     if (c == '_') c = ' ';
   }
-  SetText(_nextLocationName, "Järgmine sihtpunkt: " + locationName);
+  std::string line;
+  FillText(line, PlayerTexts::Of(scene()).nextStation, PlayerTexts::kStation, locationName);
+  SetText(_nextLocationName, line);
 }
 
 void UIController::SetNextLocationAddress(std::string address) {
@@ -90,7 +93,9 @@ void UIController::SetNextLocationAddress(std::string address) {
     return;
   }
   SetShown(_nextLocationAddress, true);
-  SetText(_nextLocationAddress, "Aadress: " + address);
+  std::string line;
+  FillText(line, PlayerTexts::Of(scene()).address, PlayerTexts::kAddress, address);
+  SetText(_nextLocationAddress, line);
 }
 
 void UIController::SetNextLocationImage(AssetRef<Sprite> image) {

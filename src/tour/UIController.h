@@ -68,7 +68,8 @@ class UIController : public Component {
   void SetTutorialText(std::string text);
   void SetNextLocationButtonText(std::string text);
   void SetNextLocation(std::string locationName, std::string address, AssetRef<Sprite> image);
-  // "Järgmine sihtpunkt: " and the station identifier's name with blanks for underscores.
+  // The tour's next-station line (by default "Järgmine sihtpunkt: " and the name) with the
+  // station's name, blanks for underscores.
   void SetNextLocationName(std::string locationName);
   // An empty address hides the address line.
   void SetNextLocationAddress(std::string address);

@@ -197,7 +197,7 @@ TEST(DragAndDropGame, WithThreeDurationsThePostGameLineComesAFrameAfterTheBoardG
     EXPECT_EQ(st.game->_instantiatedGame, nullptr);
     EXPECT_EQ(st.root->childCount(), 3u);
     EXPECT_EQ(st.root->GetChild(2), st.post);
-    EXPECT_NE(s.Tutorial(), DragAndDropGame::kPostGameLine);
+    EXPECT_NE(s.Tutorial(), "Õige! Anna kingsepale nahatükk.");
     EXPECT_FALSE(st.post->activeSelf());
     s.Tick(1, 0.5f);
     EXPECT_TRUE(s.Logged("Initiating postgame spawn"));

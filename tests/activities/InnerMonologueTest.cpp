@@ -3,6 +3,7 @@
 #include "TalkScene.h"
 #include "platform/ar/ARSession.h"
 #include "platform/ar/SimARService.h"
+#include "tour/PlayerTexts.h"
 
 namespace rada {
 namespace {
@@ -150,7 +151,7 @@ TEST(InnerMonologueAvatar, TutorialUntilPlacedLineWhenLookedAtThenGone) {
   s.Start();
   s.Leave(3);
   s.tour.Tick();
-  EXPECT_EQ(s.tour.PanelText("TutorialText"), InnerMonologueHandler::kTutorialText);
+  EXPECT_EQ(s.tour.PanelText("TutorialText"), PlayerTexts::Defaults().monologueHint);
   s.TickUntilLogged("Inner monologue started");
   s.ar.SetCameraPose(Vec3(0, 1.5f, 0), EulerToQuat(Vec3(0, 180, 0)));  // the player turns away
   EXPECT_EQ(s.PlacedAvatars(), 1);

@@ -249,6 +249,27 @@ TEST(SearchItem, ClickPicksUpOnANewFirstTouchThatHitsAnyCollider) {
   }
 }
 
+// A hunt of another tour: its own hint and reaction, and the photos in the tour's own album.
+TEST(SearchItem, AHuntSaysItsOwnTextsAndPhotosGoToTheToursAlbum) {
+  SearchScene s;
+  s.events->_texts.album = "Tartu";
+  s.Start();
+  SearchItemEnvironment* search = s.AddSearch(Variant::Click, 0, "Otsi võti üles!");
+  search->_pickUpHint = "Korja võti üles!";
+  search->_pickUpReaction = "Nüüd saab värava lahti.";
+  ASSERT_TRUE(s.TickUntil([&] { return search->_state == GameState::WaitingForClick; }));
+  EXPECT_EQ(s.TextOf(s.ui->_tutorialText), "Korja võti üles!");
+  s.Touch(s.ItemOnScreen());
+  s.Tick();
+  EXPECT_EQ(s.TextOf(s.ui->_locationInfo), "Nüüd saab värava lahti.");
+
+  s.clock.Set({2026, 12, 23, 15, 4, 5});
+  s.shots->TakeScreenshot();
+  s.scene.Tick(0);
+  EXPECT_EQ(s.gallery.Photos("Tartu"), std::vector<std::string>{"23.12.2026_15:04:05.png"});
+  EXPECT_TRUE(s.gallery.Photos("Toots").empty());
+}
+
 TEST(ViruTalu, BangAfterTheWaitAndTheSearchASecondLater) {
   struct Case {
     float waitTime;

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "render/draw/DrawListReader.h"
 #include "support/Files.h"
 #include "support/TempFolder.h"
 
@@ -127,6 +130,33 @@ TEST_F(FramesCliTest, ShotDrawsTheFrameAtTheMoment) {
   EXPECT_EQ(PictureSize(shot), (std::pair{1080, 2340}));
   EXPECT_EQ(out.rfind("Wrote the frame at 12.", 0), 0u) << out;
   EXPECT_NE(out.find(" to " + shot.string() + "\n"), std::string::npos) << out;
+}
+
+// The page's canvas is checked against these two files (web/tests/draw.test.mjs).
+TEST_F(FramesCliTest, ShotWritesTheFramesDrawListBesideItsPicture) {
+  const fs::path shot = dir / "walk.png", list = dir / "walk.bin";
+  ASSERT_EQ(Rada("shot --scene " + kVillage.string() + " --at 180 --draw-list " + list.string() + " " + shot.string()),
+            0)
+      << err;
+  EXPECT_EQ(PictureSize(shot), (std::pair{1080, 2340}));
+  const std::string bytes = test::Read(list);
+  DrawListReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) << error;
+  EXPECT_EQ(reader.header().width, 1080);
+  std::vector<std::string> paths;
+  for (uint32_t i = 0; i < reader.header().imageCount; ++i) {
+    ImageEntry e;
+    ASSERT_TRUE(reader.Image(i, e));
+    paths.emplace_back(reader.String(e.path, e.pathLength));
+  }
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"map/village-map.png", "markers/pastoraat.jpg"}))
+      << "picture paths relative to the tour's folder";
+  EXPECT_EQ(Rada("shot --scene " + kVillage.string() + " --at 1 --draw-list " + (dir / "no" / "x.bin").string() + " " +
+                 shot.string()),
+            2);
+  EXPECT_NE(err.find("x.bin: the folder " + (dir / "no").string() + " does not exist"), std::string::npos) << err;
 }
 
 TEST_F(FramesCliTest, BadOptionsAreRefusedWithAReason) {

@@ -11,8 +11,8 @@
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
-#include "loader/Json.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "navigation/CompassBehaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -101,6 +101,52 @@ TEST(GpxReaders, BothParsersReadTheRecordedTracksAlike) {
       EXPECT_EQ(read(part, GpxReader::Rapidxml()), read(part, GpxReader::Pugixml())) << name << " cut at " << cut;
     }
   }
+}
+
+// The places of a GPX file for a new tour: each waypoint's name and description, in file order,
+// read alike by both parsers; a track's points and a route's are not places.
+TEST_P(GpxReaders, WaypointsAreReadWithNameAndDescription) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "  <metadata><name>Tartu</name></metadata>\n"
+      "  <wpt lat=\"58.3806\" lon=\"26.7251\">\n"
+      "    <ele>40</ele><name> Raekoja plats </name><desc>Suudlevad &amp; \u00fcli\u00f5pilased</desc>\n"
+      "  </wpt>\n"
+      "  <trk><trkseg><trkpt lat=\"1\" lon=\"2\"><name>not a place</name></trkpt></trkseg></trk>\n"
+      "  <rte><rtept lat=\"3\" lon=\"4\"><name>nor this</name></rtept></rte>\n"
+      "  <wpt lat=\"58.3783\" lon=\"+26.7146\"><name><![CDATA[Toomem\u00e4gi]]></name></wpt>\n"
+      "</gpx>\n";
+  const std::vector<GpxWaypoint> places = ParseGpxWaypoints(text, "places.gpx", *GetParam());
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].name, "Raekoja plats");
+  EXPECT_EQ(places[0].description, "Suudlevad & \u00fcli\u00f5pilased");
+  EXPECT_DOUBLE_EQ(places[0].latitude, 58.3806);
+  EXPECT_DOUBLE_EQ(places[0].longitude, 26.7251);
+  EXPECT_EQ(places[0].line, 4);
+  EXPECT_EQ(places[1].name, "Toomem\u00e4gi");
+  EXPECT_EQ(places[1].description, "");
+  EXPECT_DOUBLE_EQ(places[1].longitude, 26.7146);
+  EXPECT_EQ(places[1].line, 9);
+
+  auto error = [&](const std::string& gpx) {
+    try {
+      ParseGpxWaypoints(gpx, "places.gpx", *GetParam());
+    } catch (const json::InputError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(error("<gpx>\n<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>"),
+            "places.gpx:1: the GPX file has no waypoints (<wpt>)");
+  EXPECT_EQ(error("<gpx>\n\n<wpt lat=\"1\" lon=\"2\"><name>  </name></wpt></gpx>"),
+            "places.gpx:3: a waypoint needs a <name>");
+  EXPECT_EQ(error("<gpx>\n<wpt lat=\"91\" lon=\"2\"><name>A</name></wpt></gpx>"),
+            "places.gpx:2: a waypoint needs lat, a number of degrees from -90 to 90");
+  EXPECT_EQ(error("<gpx>\n<wpt lat=\"1\"><name>A</name></wpt></gpx>"),
+            "places.gpx:2: a waypoint needs lon, a number of degrees from -180 to 180");
+  EXPECT_EQ(error("<gpx>\n<wpt lat=\"1\" lon=\"2\"><name>A</name>\n</gpx>"),
+            "places.gpx:3: malformed XML: Start-end tags mismatch");
 }
 
 // A forged file of nested elements is refused, not parsed by recursion until the stack ends.
@@ -397,7 +443,7 @@ TEST(WalkStep, BadArgumentsNameTheirPlace) {
                 "step \"gpx\": " RADA_TEST_DATA "/gpx/missing.gpx: cannot read the GPX file"},
            Case{R"({"gpx": "/dev/zero"})", "step \"gpx\": /dev/zero: is not a regular file"},
            Case{R"({"gpx": {"file": "gpx"}})", "step \"gpx\": " RADA_TEST_DATA "/gpx: is a folder, not a file"},
-           Case{R"({"walk": {"to": "Kool"}})", "no station \"Kool\"; the stations are Koolimaja"},
+           Case{R"({"walk": {"to": ""}})", "a station's identifier is not empty"},
            Case{R"({"walk": {"points": [[91, 0]]}})", "latitude must be from -90 to 90 degrees"},
            Case{R"({"walk": {}})", "step \"walk\" needs either \"to\" (a station) or \"points\""},
        }) {

@@ -379,11 +379,11 @@ TEST_F(SceneLoaderTest, ErrorTable) {
        "scale, components, children)"},
       // A station's points are [latitude, longitude] on the globe.
       {R"j({"objects": [{"name": "G", "components": [{"type": "GameEventHandler", "fields": {"_locationMap":
-           [{"location": {"coordinates": [[58.6, 26.5], [158, 26.5]]}}]}}]}]})j",
+           [{"location": {"coordinates": [[58.6, 26.5], [158, 26.5]], "locationSelection": "Koolimaja"}}]}}]}]})j",
        "s.json:2:57: object \"G\", component \"GameEventHandler\", field \"_locationMap[0].location.coordinates[1]\": "
        "station Koolimaja: latitude 158 is outside -90 to 90 degrees (a point is [latitude, longitude])"},
       {R"j({"objects": [{"name": "G", "components": [{"type": "GameEventHandler", "fields": {"_locationMap":
-           [{"location": {"coordinates": [[26.5, 258.6]]}}]}}]}]})j",
+           [{"location": {"coordinates": [[26.5, 258.6]], "locationSelection": "Koolimaja"}}]}}]}]})j",
        "s.json:2:43: object \"G\", component \"GameEventHandler\", field \"_locationMap[0].location.coordinates[0]\": "
        "station Koolimaja: longitude 258.6 is outside -180 to 180 degrees (a point is [latitude, longitude])"},
       // Only regular files are read: a device would be read until memory runs out.

@@ -123,7 +123,7 @@ TEST_F(EventsFixture, VirveskiHasteMakesTheNextWalkFast) {
 
 TEST_F(EventsFixture, StationMissingFromTheTableRaisesEvenWhenRefused) {
   t.WalkTo(3);
-  t.nav->currentLocation.locationSelection = static_cast<LocationSelection>(42);
+  t.nav->currentLocation.locationSelection = LocationSelection{"Emajõe_sild"};
   try {
     t.events->HandleARMarkerScan();
     ADD_FAILURE() << "no error";
@@ -134,7 +134,7 @@ TEST_F(EventsFixture, StationMissingFromTheTableRaisesEvenWhenRefused) {
 
 TEST_F(EventsFixture, MissingStationIsLoggedAsAnErrorAndTheFrameGoesOn) {
   t.ArriveAt(3);
-  t.nav->currentLocation.locationSelection = static_cast<LocationSelection>(42);
+  t.nav->currentLocation.locationSelection = LocationSelection{"Emajõe_sild"};
   bool after = false;
   t.scene.PostEvent([&] {
     t.events->HandleARMarkerScan();

@@ -20,13 +20,12 @@ TEST(Location, TextFormsAreTheIdentifiersInUtf8) {
       {LocationSelection::Õpetaja_Lauri_tuba, "\xC3\x95petaja_Lauri_tuba"},
       {LocationSelection::Algus, "Algus"},
   };
-  int32_t value = 0;
+  size_t value = 0;
   for (const auto& [selection, text] : cases) {
-    EXPECT_EQ(static_cast<int32_t>(selection), value++);
     EXPECT_EQ(ToString(selection), text);
-    EXPECT_EQ(EnumNames<LocationSelection>::Get()[static_cast<size_t>(selection)], text);
+    EXPECT_EQ(BuiltInStations()[value++], text);
   }
-  EXPECT_EQ(ToString(static_cast<LocationSelection>(11)), "11");
+  EXPECT_EQ(ToString(LocationSelection{"Emajõe_sild"}), "Emajõe_sild");
 }
 
 TEST(Location, CopiesShareTheirCoordinates) {

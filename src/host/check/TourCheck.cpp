@@ -9,11 +9,11 @@
 
 #include "ar/ARImageDetectionManager.h"
 #include "host/device/Geo.h"
-#include "loader/Json.h"
-#include "loader/SceneLoader.h"
 #include "host/scenario/FieldPath.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "navigation/UserPositionController.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -193,7 +193,7 @@ bool NamedInTemplates(Scene& scene, const std::string& name) {
 }  // namespace
 
 std::string CheckMessage::Format() const {
-  return (where.empty() ? std::string() : where + ": ") + (warning ? "warning: " : "") + text;
+  return (where.empty() ? std::string() : where + ": ") + (note ? "note: " : warning ? "warning: " : "") + text;
 }
 
 bool TourCheck::HasErrors(const std::vector<CheckMessage>& messages) {
@@ -215,7 +215,7 @@ std::vector<CheckMessage> TourCheck::CheckScene(const fs::path& scene, SceneLoad
 
 std::vector<CheckMessage> TourCheck::CheckLoaded(const Scene& scene, const SceneLoader& loader) {
   std::vector<CheckMessage> out;
-  for (const SceneLoader::Warning& w : loader.warnings()) out.push_back({w.where, true, w.text});
+  for (const SceneLoader::Warning& w : loader.warnings()) out.push_back({w.where, true, w.text, w.note});
   std::vector<Station> stations = ReadStations(scene, loader);
   CheckFarPoints(stations, out);
   CheckLegs(stations, out);

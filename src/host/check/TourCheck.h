@@ -23,8 +23,9 @@ struct CheckMessage {
   std::string where;  // "FILE:LINE:COL"; empty when the message has no place
   bool warning = false;
   std::string text;
+  bool note = false;  // with warning set: informs, "note: "
 
-  // "FILE:LINE:COL: text", "FILE:LINE:COL: warning: text"
+  // "FILE:LINE:COL: text", "FILE:LINE:COL: warning: text", "FILE:LINE:COL: note: text"
   std::string Format() const;
 };
 

@@ -1,13 +1,14 @@
 #include "host/cli/CheckCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "host/check/TourCheck.h"
 #include "host/cli/Cli.h"
-#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
+#include "loader/Json.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "tour/Registration.h"
 
@@ -40,7 +41,8 @@ int RunCheck(const CheckArgs& args) {
   }
   for (const CheckMessage& m : messages) PrintError(m.Format());
   if (TourCheck::HasErrors(messages)) return 2;
-  std::cout << "The tour is sound" << (messages.empty() ? "" : " (with warnings)") << ".\n";
+  const bool warned = std::any_of(messages.begin(), messages.end(), [](const CheckMessage& m) { return !m.note; });
+  std::cout << "The tour is sound" << (messages.empty() ? "" : warned ? " (with warnings)" : " (with notes)") << ".\n";
   return 0;
 }
 

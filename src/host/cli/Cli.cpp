@@ -11,6 +11,10 @@
 #include "host/cli/ShotCommand.h"
 #include "host/cli/Subcommand.h"
 #include "host/cli/Suggest.h"
+#include "host/device/SimCapture.h"  // RADA_HAS_RENDERER
+#if RADA_HAS_RENDERER
+#include "host/newtour/NewTourCommand.h"
+#endif
 
 namespace rada {
 
@@ -56,7 +60,7 @@ int RunCli(int argc, char** argv) {
   CLI::App app{"rada: the village walking tour, played on a simulated phone"};
   app.set_version_flag("--version", "rada " RADA_VERSION);
   // Every subcommand: one line here, its options and its run in a file pair of its own.
-  const std::vector<Subcommand> subcommands = {
+  std::vector<Subcommand> subcommands = {
       AddPlayCommand(app),
       AddShotCommand(app),
   };
@@ -64,6 +68,10 @@ int RunCli(int argc, char** argv) {
   int toolExit = -1;
   AddCheckCommand(app, toolExit);
   AddCalibrateCommand(app, toolExit);
+#if RADA_HAS_RENDERER
+  // It draws the new tour's pictures with the renderer's Cairo.
+  subcommands.push_back(AddNewTourCommand(app));
+#endif
 
   // A first word that names no subcommand is reported as such, not as a stray argument.
   const std::vector<CLI::App*> all = app.get_subcommands([](CLI::App*) { return true; });

@@ -18,14 +18,14 @@
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
 #include "host/device/SimCapture.h"
-#include "loader/Json.h"
-#include "loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "platform/Compat.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
@@ -195,7 +195,10 @@ int Play(const PlayArguments& args) {
     const TourCheck check(ComponentRegistry::Global());
     std::vector<CheckMessage> problems = check.CheckScene(run->options.scene, &loader);
     for (CheckMessage& m : check.CheckScenario(scenario, run->options.scene, &loader)) problems.push_back(std::move(m));
-    for (const CheckMessage& m : problems) PrintError(m.Format());
+    // Notes are for `rada check`: they say what the tour does as written.
+    for (const CheckMessage& m : problems) {
+      if (!m.note) PrintError(m.Format());
+    }
     if (TourCheck::HasErrors(problems)) {
       dropEmptyDataFolder();
       return kExitBadInput;

@@ -13,10 +13,10 @@
 #include "host/cli/RunArguments.h"
 #include "host/device/DataFolderLock.h"
 #include "host/device/SimCapture.h"
-#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "platform/device/Storage.h"
 #include "platform/device/WholeFile.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -35,6 +35,9 @@ struct ShotArguments {
   RunArguments run;
   double at = 0;  // seconds of simulated time
   std::string out;
+  // Also the frame's draw list, its picture paths relative to the scene's folder: what the
+  // page's canvas is checked against.
+  std::string drawList;
 };
 
 int Shot([[maybe_unused]] const ShotArguments& args) {
@@ -47,6 +50,7 @@ int Shot([[maybe_unused]] const ShotArguments& args) {
   std::optional<ResolvedRun> run;
   try {
     CheckOutputPath("OUT", args.out);
+    if (!args.drawList.empty()) CheckOutputPath("--draw-list", args.drawList);
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
     PrintError(e.what());
@@ -94,6 +98,17 @@ int Shot([[maybe_unused]] const ShotArguments& args) {
                              args.at));
       runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
     }
+    std::vector<uint8_t> listBytes;
+    if (!args.drawList.empty()) {
+      Renderer& renderer = *runner.device().capture.renderer();
+      const fs::path& scene = run->options.scene;
+      renderer.builder().options.assetRoot = (fs::is_directory(scene) ? scene : scene.parent_path()).string();
+      DrawList list;
+      renderer.builder().Build(runner.scene(), runner.device().CameraViewNow(), renderer.width(), renderer.height(),
+                               list);
+      renderer.Paint(list);
+      listBytes.assign(list.data(), list.data() + list.size());
+    }
     RgbaImage frame;
     runner.device().capture.renderer()->ReadFrame(frame);
     std::vector<uint8_t> png;
@@ -107,6 +122,14 @@ int Shot([[maybe_unused]] const ShotArguments& args) {
     } catch (const StorageError& e) {
       PrintError(std::string("shot: cannot write the picture: ") + e.what());
       return kExitBadInput;
+    }
+    if (!args.drawList.empty()) {
+      try {
+        WriteWholeFile(args.drawList, BytesOf(listBytes), WholeFileOptions{.replace = true, .syncFolder = false});
+      } catch (const StorageError& e) {
+        PrintError(std::string("shot: cannot write the draw list: ") + e.what());
+        return kExitBadInput;
+      }
     }
     std::cout << fmt::format("Wrote the frame at {:.3f} s of simulated time to {}\n", runner.time(), args.out);
     return kExitCompleted;
@@ -129,6 +152,8 @@ Subcommand AddShotCommand(CLI::App& app) {
   shot->add_option("--at", args->at, "Seconds of simulated time at which the frame is drawn")
       ->required()
       ->check(CLI::NonNegativeNumber);
+  // Hidden: for the test that the page's canvas draws a list as this program does.
+  shot->add_option("--draw-list", args->drawList)->group("")->type_name("FILE");
   shot->add_option("OUT", args->out, "The PNG file to write")->type_name("FILE")->required();
   return Subcommand{shot, [args] { return Shot(*args); }};
 }

@@ -175,15 +175,30 @@ std::vector<double> GpxTrack::WalkingOffsets(double speed) const {
   return out;
 }
 
-GpxTrack ParseGpx(std::string_view text, const std::string& file, const GpxReader& reader) {
-  const GpxXml xml = reader.Read(text);
-  LineCounter lines(text);
+namespace {
+
+// Refuses what is not well-formed XML or not a GPX document.
+void CheckGpxDocument(const GpxXml& xml, const std::string& file, LineCounter& lines) {
   if (!xml.error.empty()) Fail(file, lines.LineAt(xml.errorOffset), "malformed XML: " + xml.error);
   const size_t colon = xml.root.find(':');
   if ((colon == std::string::npos ? std::string_view(xml.root) : std::string_view(xml.root).substr(colon + 1)) !=
       "gpx") {
     Fail(file, lines.LineAt(xml.rootOffset), "expected a <gpx> document, got <" + xml.root + ">");
   }
+}
+
+std::string Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+}  // namespace
+
+GpxTrack ParseGpx(std::string_view text, const std::string& file, const GpxReader& reader) {
+  const GpxXml xml = reader.Read(text);
+  LineCounter lines(text);
+  CheckGpxDocument(xml, file, lines);
   GpxTrack track;
   track.file = file;
   for (const GpxXml::Point& pt : xml.points) {
@@ -201,6 +216,28 @@ GpxTrack ParseGpx(std::string_view text, const std::string& file, const GpxReade
   }
   if (track.points.empty()) Fail(file, lines.LineAt(xml.rootOffset), "the GPX file has no track points");
   return track;
+}
+
+std::vector<GpxWaypoint> ParseGpxWaypoints(std::string_view text, const std::string& file, const GpxReader& reader) {
+  const GpxXml xml = reader.Read(text);
+  LineCounter lines(text);
+  CheckGpxDocument(xml, file, lines);
+  std::vector<GpxWaypoint> out;
+  for (const GpxXml::Waypoint& w : xml.waypoints) {
+    GpxWaypoint p;
+    p.line = lines.LineAt(w.offset);
+    if (!ReadDegrees(w.lat, 90, p.latitude))
+      Fail(file, p.line, "a waypoint needs lat, a number of degrees from -90 to 90");
+    if (!ReadDegrees(w.lon, 180, p.longitude)) {
+      Fail(file, p.line, "a waypoint needs lon, a number of degrees from -180 to 180");
+    }
+    p.name = Trimmed(w.name.value_or(""));
+    if (p.name.empty()) Fail(file, p.line, "a waypoint needs a <name>");
+    p.description = Trimmed(w.desc.value_or(""));
+    out.push_back(std::move(p));
+  }
+  if (out.empty()) Fail(file, lines.LineAt(xml.rootOffset), "the GPX file has no waypoints (<wpt>)");
+  return out;
 }
 
 const GpxReader& GpxReader::Default() {

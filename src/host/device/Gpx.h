@@ -1,6 +1,7 @@
 #pragma once
-// GPX 1.0 / 1.1 tracks for the scenario's `gpx` step: the track points of every track segment,
-// in file order, with their timestamps when the file has them.
+// GPX 1.0 / 1.1 files: the track points of every track segment, in file order, with their
+// timestamps when the file has them, for the scenario's `gpx` step; and the waypoints (<wpt>),
+// the places a new tour is made from.
 
 #include <cstddef>
 #include <filesystem>
@@ -47,8 +48,18 @@ struct GpxTrack {
   GpxTrack MovedTo(double latitude, double longitude) const;
 };
 
-// What a GPX document says as XML, before its numbers are read: the document element and every
-// track point of every track segment, in file order. Offsets are bytes into the text.
+// One named place of a GPX file (<wpt>), in file order.
+struct GpxWaypoint {
+  double latitude = 0;      // degrees, -90 .. 90
+  double longitude = 0;     // degrees, -180 .. 180
+  std::string name;         // its <name>, white space at either end dropped
+  std::string description;  // its <desc>, the same way; empty without one
+  int line = 0;             // where the waypoint is in the file, for messages
+};
+
+// What a GPX document says as XML, before its numbers are read: the document element, every
+// track point of every track segment and every waypoint, in file order. Offsets are bytes into
+// the text.
 struct GpxXml {
   std::string error;  // the XML parser's words when the text is not well-formed XML, else empty
   ptrdiff_t errorOffset = 0;
@@ -62,6 +73,14 @@ struct GpxXml {
     std::optional<std::string> time;  // the text of its last <time> child
   };
   std::vector<Point> points;
+  struct Waypoint {
+    ptrdiff_t offset = 0;
+    std::optional<std::string> lat;
+    std::optional<std::string> lon;
+    std::optional<std::string> name;  // the text of its first <name> child
+    std::optional<std::string> desc;  // the text of its first <desc> child
+  };
+  std::vector<Waypoint> waypoints;  // the document element's <wpt> children
 };
 
 // The XML parser under ParseGpx: pugixml in the native build, the header-only rapidxml in the
@@ -82,6 +101,12 @@ class GpxReader {
 // point lacks a valid lat or lon, or that has no track point at all, throws json::InputError
 // "FILE:LINE: message".
 GpxTrack ParseGpx(std::string_view text, const std::string& file, const GpxReader& reader = GpxReader::Default());
+
+// The waypoints of a GPX document. A document that is not well-formed XML, that is not GPX,
+// whose waypoint lacks a valid lat, lon or a name, or that has no waypoint at all, throws
+// json::InputError "FILE:LINE: message".
+std::vector<GpxWaypoint> ParseGpxWaypoints(std::string_view text, const std::string& file,
+                                           const GpxReader& reader = GpxReader::Default());
 
 // The GPX file itself could not be read (missing, not a regular file, over its size limit):
 // "PATH: reason".

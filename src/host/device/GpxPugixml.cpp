@@ -37,6 +37,18 @@ class PugixmlReader final : public GpxReader {
     xml.rootOffset = root.offset_debug();
     if (LocalName(root) != "gpx") return xml;
     int segment = 0;
+    for (const pugi::xml_node wpt : root.children()) {
+      if (LocalName(wpt) != "wpt") continue;
+      GpxXml::Waypoint w;
+      w.offset = wpt.offset_debug();
+      w.lat = Attribute(wpt, "lat");
+      w.lon = Attribute(wpt, "lon");
+      for (const pugi::xml_node child : wpt.children()) {
+        if (LocalName(child) == "name" && !w.name) w.name = child.child_value();
+        if (LocalName(child) == "desc" && !w.desc) w.desc = child.child_value();
+      }
+      xml.waypoints.push_back(std::move(w));
+    }
     for (const pugi::xml_node trk : root.children()) {
       if (LocalName(trk) != "trk") continue;
       for (const pugi::xml_node seg : trk.children()) {

@@ -149,6 +149,19 @@ class RapidxmlReader final : public GpxReader {
     xml.rootOffset = offset(root);
     if (LocalName(root) != "gpx") return xml;
     int segment = 0;
+    for (auto* wpt = root->first_node(); wpt != nullptr; wpt = wpt->next_sibling()) {
+      if (wpt->type() != rapidxml::node_element || LocalName(wpt) != "wpt") continue;
+      GpxXml::Waypoint w;
+      w.offset = offset(wpt);
+      w.lat = Attribute(wpt, "lat");
+      w.lon = Attribute(wpt, "lon");
+      for (auto* child = wpt->first_node(); child != nullptr; child = child->next_sibling()) {
+        if (child->type() != rapidxml::node_element) continue;
+        if (LocalName(child) == "name" && !w.name) w.name = ChildValue(child);
+        if (LocalName(child) == "desc" && !w.desc) w.desc = ChildValue(child);
+      }
+      xml.waypoints.push_back(std::move(w));
+    }
     for (auto* trk = root->first_node(); trk != nullptr; trk = trk->next_sibling()) {
       if (trk->type() != rapidxml::node_element || LocalName(trk) != "trk") continue;
       for (auto* seg = trk->first_node(); seg != nullptr; seg = seg->next_sibling()) {

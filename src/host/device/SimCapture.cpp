@@ -69,6 +69,14 @@ bool SimCapture::ReadRendered([[maybe_unused]] const PixelRect& rect, [[maybe_un
 #endif
 }
 
+Renderer* SimCapture::renderer() {
+#if RADA_HAS_RENDERER
+  return tools_->renderer.get();
+#else
+  return nullptr;
+#endif
+}
+
 bool SimCapture::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& error) {
   if (throwaway_) {
     out.width = 1;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/device/Capture.h"
-#include "render/CameraView.h"
+#include "render/draw/CameraView.h"
 
 #ifndef RADA_HAS_RENDERER
 #define RADA_HAS_RENDERER 1
@@ -46,7 +46,7 @@ struct CaptureTools {
   // the run's own thread, for many runs side by side.
   int encoderThreads = 2;
   // The last plain frame's PNG and its size in pixels: every plain frame of a size is the same
-  // picture, so it is encoded once (a full screen takes stb_image_write most of a second).
+  // picture, so it is encoded once.
   std::vector<uint8_t> plainPng;
   int32_t plainWidth = 0;
   int32_t plainHeight = 0;
@@ -87,6 +87,7 @@ class SimCapture : public ICapture {
 
   // Null until the first frame is drawn; always null without the renderer.
   const Renderer* renderer() const;
+  Renderer* renderer();
   // Reads of the frame by the game so far (each photo is one).
   int64_t reads() const { return reads_; }
 

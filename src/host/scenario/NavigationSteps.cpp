@@ -14,10 +14,10 @@
 #include "host/device/Device.h"
 #include "host/device/Geo.h"
 #include "host/device/Gpx.h"
-#include "loader/Json.h"
 #include "host/scenario/FingerGesture.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -108,15 +108,11 @@ bool RequireRunning(Session& s) {
   return false;
 }
 
+// Any identifier a tour may give; whether the scene has it is for `rada check` and the walk.
 LocationSelection ReadStation(const Value& v) {
   const std::string& name = v.AsString();
-  const auto names = EnumNames<LocationSelection>::Get();
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<LocationSelection>(i);
-  }
-  std::string all;
-  for (const auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
-  v.Fail("no station " + Quoted(name) + "; the stations are " + all);
+  if (name.empty()) v.Fail("a station's identifier is not empty");
+  return LocationSelection{name};
 }
 
 // The station's live coordinate list (waypoints cleared to (0, 0) as the game passes them).

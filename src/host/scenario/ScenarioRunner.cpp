@@ -54,6 +54,7 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
     if (auto bytes = std::dynamic_pointer_cast<TextAsset>(loader_.FindAsset("text", name))) {
       auto decoded = std::make_shared<Sprite>();
       std::string error;
+      decoded->path = bytes->path;
       if (AssetDecoder::Default().DecodePicture(bytes->bytes, *decoded, error)) sprite = decoded;
     }
     pictureImages_[name] = sprite;

@@ -10,6 +10,10 @@ void SceneCheck::Warning(std::string field, std::string message) {
   problems_.push_back(SceneDataProblem{std::move(field), std::move(message), true});
 }
 
+void SceneCheck::Note(std::string field, std::string message) {
+  problems_.push_back(SceneDataProblem{std::move(field), std::move(message), true, true});
+}
+
 void SceneCheck::Missing(std::string_view type, std::string_view why) {
   std::string message = "needs a component \"" + std::string(type) + "\" on the same object";
   if (!why.empty()) message += " (" + std::string(why) + ")";

@@ -1,6 +1,7 @@
 #pragma once
 // What a component's scene check finds once every designer value and reference of the scene is
-// set: problems (the tour cannot run as written) and warnings (it runs, likely not as meant).
+// set: problems (the tour cannot run as written), warnings (it runs, likely not as meant) and
+// notes (it runs as written, in a way worth saying).
 // A component lists all it finds, so a designer sees every fault of a scene in one run.
 
 #include <string>
@@ -18,6 +19,9 @@ struct SceneDataProblem {
   std::string field;
   std::string message;
   bool warning = false;
+  // A note says what the scene does that a reader might not expect (a role field that
+  // overrides a station's built-in role); it is a warning to every caller that counts errors.
+  bool note = false;
 
   bool operator==(const SceneDataProblem&) const = default;
 };
@@ -28,6 +32,7 @@ class SceneCheck {
 
   void Problem(std::string field, std::string message);
   void Warning(std::string field, std::string message);
+  void Note(std::string field, std::string message);
 
   // The checked component needs one of type T beside it on its object; `why`, when given, says
   // what for ("the game waits for the player to walk in"). True when it is there.
