@@ -43,7 +43,11 @@ printf 'demo walk (%s s simulated), median of %d runs:\n' "$simulated" "$runs"
 printf '  native: %6.3f s wall, %s simulated s per wall s\n' "$nw" "$(rate "$nw")"
 printf '  web:    %6.3f s wall, %s simulated s per wall s\n' "$ww" "$(rate "$ww")"
 printf '  web speed / native speed: %s\n' "$(awk -v n="$nw" -v w="$ww" 'BEGIN {printf "%.2f", n / w}')"
-printf 'start to first frame, median: native %.3f s, web %.3f s\n' \
-  "$(printf '%s' "${first[$native]}" | median)" "$(printf '%s' "${first[$web]}" | median)"
+nf=$(printf '%s' "${first[$native]}" | median)
+wf=$(printf '%s' "${first[$web]}" | median)
+printf 'start to first frame, median: native %.3f s, web %.3f s\n' "$nf" "$wf"
+# The walk without its start: how the frames themselves compare.
+printf 'after the first frame: web speed / native speed %s\n' \
+  "$(awk -v n="$nw" -v w="$ww" -v a="$nf" -v b="$wf" 'BEGIN {printf "%.2f", (n - a) / (w - b)}')"
 wasm=build-web/rada.wasm
 printf 'rada.wasm: %d bytes, %d gzipped\n' "$(stat -c %s "$wasm")" "$(gzip -9c "$wasm" | wc -c)"
