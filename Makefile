@@ -1,6 +1,7 @@
 # make play  - install what is missing, build the rada program, play the demo tour
 # make test  - the same, then build and run every test
 # make web   - the core in WebAssembly (build-web/), its tests under node
+# make web-demo - the demo tour as a static site for phones (build-web/site/)
 # make clang - everything once more with clang, as shared libraries (a build only)
 BUILD ?= build
 # One job a core, as far as the free memory allows (scripts/build-jobs).
@@ -8,7 +9,7 @@ JOBS ?= $(shell bash scripts/build-jobs)
 # emscripten's optimizer needs Debian's node modules (acorn).
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps configure build play test sanitize release fuzz bench web clang format clean
+.PHONY: deps configure build play test sanitize release fuzz bench web web-demo clang format clean
 
 deps:
 	@bash scripts/install-deps
@@ -60,6 +61,11 @@ web: deps
 	@emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DRADA_WERROR=ON >/dev/null
 	@cmake --build build-web -j $(JOBS)
 	@cd build-web && ctest --output-on-failure
+
+# The demo tour as a static site for phones: the page, the module, the tour's files, the
+# manifest and the offline worker, written by the WebAssembly rada (no native build needed).
+web-demo: web
+	@build-web/rada web --scene scenes/village build-web/site
 
 # Every target once more with clang, as shared libraries: code that only one compiler accepts,
 # and links that only static libraries hide, fail here. Unoptimised, without debug information,

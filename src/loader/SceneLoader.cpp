@@ -773,6 +773,7 @@ void SceneLoadPass::LoadAsset(const Value& a, const std::filesystem::path& dir) 
         asset = cached->second;
       } else {
         auto clip = std::make_shared<AudioClip>();
+        clip->path = path.string();
         std::string error;
         SoundFault fault = SoundFault::None;
         if (!loader_.decoder_.ReadSoundLength(path, loader_.soundCheck_, clip->length, error, fault)) {

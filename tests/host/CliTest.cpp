@@ -144,7 +144,8 @@ TEST_F(CliTest, MistypedCommandLinesSayWhatIsWrong) {
       {"play --scene /missing/dir", 2, "rada: --scene /missing/dir: the scene folder does not exist\n"},
       {"play --scene /missing/scene.json", 2, "rada: --scene /missing/scene.json: the scene file does not exist\n"},
       {"plya", 2,
-       "rada: unknown subcommand \"plya\"; did you mean play? (subcommands: play, shot, check, calibrate, new-tour)\n"},
+       "rada: unknown subcommand \"plya\"; did you mean play? (subcommands: play, shot, check, calibrate, web, "
+       "new-tour)\n"},
       {play + " --scenaro x.json", 2, "rada: unknown option --scenaro of play; did you mean --scenario?\n"},
       {play + " --fps abc", 2, "rada: --fps: \"abc\" is not a number"},
       {play + " --fps 0", 2, "rada: --fps: \"0\" is not from 1 to 1000"},

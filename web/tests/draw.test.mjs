@@ -58,8 +58,19 @@ after(async () => {
 
 const compare = (name, options) => page.evaluate((n, o) => window.compareList(n, o), name, options);
 
+// What makes each screen worth comparing, so a demo walk that moves on cannot leave it empty.
+const turned = (c) => Math.abs(c.m[1]) > 0.1 && Math.abs(c.m[2]) > 0.1;
+const shows = {
+  walk: (cmds) => cmds.some((c) => c.op === Op.ClipPush) && cmds.some((c) => c.op === Op.Rect && turned(c)),
+  bubble: (cmds) => cmds.some((c) => c.op === Op.Rect && c.radius === 28) && cmds.some((c) => c.op === Op.Quad),
+  puzzle: (cmds) => cmds.filter((c) => c.op === Op.Rect && c.stroke.a > 0 && c.stroke.g < 0.5).length >= 4,
+  end: (cmds) => cmds.some((c) => c.op === Op.Ellipse) && cmds.some((c) => c.op === Op.Image),
+};
+
 test('each demo screen drawn on the canvas matches the desktop picture of its list', async () => {
   for (const name of Object.keys(screens)) {
+    const cmds = readCommands(new Uint8Array(await readFile(join(dir, 'lists', `${name}.bin`))));
+    assert.ok(shows[name](cmds), `${name} at ${screens[name]} s shows what it is chosen for`);
     const r = await compare(name);
     assert.deepEqual(r.images, {}, `${name}: every picture loads`);
     assert.ok(r.count > 3, `${name}: ${r.count} commands drawn`);

@@ -11,6 +11,7 @@
 #include "host/cli/ShotCommand.h"
 #include "host/cli/Subcommand.h"
 #include "host/cli/Suggest.h"
+#include "host/cli/WebCommand.h"
 #include "host/device/SimCapture.h"  // RADA_HAS_RENDERER
 #if RADA_HAS_RENDERER
 #include "host/newtour/NewTourCommand.h"
@@ -68,6 +69,7 @@ int RunCli(int argc, char** argv) {
   int toolExit = -1;
   AddCheckCommand(app, toolExit);
   AddCalibrateCommand(app, toolExit);
+  AddWebCommand(app, toolExit);
 #if RADA_HAS_RENDERER
   // It draws the new tour's pictures with the renderer's Cairo.
   subcommands.push_back(AddNewTourCommand(app));

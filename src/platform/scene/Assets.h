@@ -24,6 +24,7 @@ struct Sprite : Asset {
 
 struct AudioClip : Asset {
   float length = 0;  // seconds
+  std::string path;  // the sound file it was read from; empty for a placeholder without one
 };
 
 enum class WrapMode : int32_t { Default = 0, Once = 1, Loop = 2, PingPong = 3, ClampForever = 4 };

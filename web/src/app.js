@@ -1,0 +1,266 @@
+// The phone page: loads the game module and the tour's files, hooks the browser's devices to
+// the game's services, runs one game frame per display frame, and offers the state API
+// (window.rada) that the test panel and the browser tests drive.
+import { LocationDevice } from './devices/location.js';
+import { CompassDevice } from './devices/compass.js';
+import { CameraDevice } from './devices/camera.js';
+import { InputDevice } from './devices/input.js';
+import { AudioDevice } from './devices/audio.js';
+import { StorageDevice } from './devices/storage.js';
+import { GalleryDevice } from './devices/gallery.js';
+import { StartScreen } from './startscreen.js';
+import { drawList, ImageStore } from './draw.js';
+
+const kFixedFrameTime = 1 / 30;  // seconds; the desktop's frame time, for fastForward
+// The texts are measured and drawn in this family (the phone's own face stands in where it is missing).
+const fontFamily = 'DejaVu Sans';
+const site = new URL('../', import.meta.url);
+const tourUrl = new URL('tour/', site);
+
+let resolveReady;
+let rejectReady;
+const rada = {
+  ready: new Promise((ok, fail) => { resolveReady = ok; rejectReady = fail; }),
+  log: [],
+  // Filled in once the game runs; until then they wait for it.
+  setLocation: (...a) => rada.ready.then(() => rada.setLocation(...a)),
+  setHeading: (...a) => rada.ready.then(() => rada.setHeading(...a)),
+  setOrientation: (...a) => rada.ready.then(() => rada.setOrientation(...a)),
+  showPicture: (...a) => rada.ready.then(() => rada.showPicture(...a)),
+  hidePicture: (...a) => rada.ready.then(() => rada.hidePicture(...a)),
+  fastForward: (...a) => rada.ready.then(() => rada.fastForward(...a)),
+  stations: () => [],
+  hud: () => [],
+  tap: (...a) => rada.ready.then(() => rada.tap(...a)),
+  drag: (...a) => rada.ready.then(() => rada.drag(...a)),
+};
+window.rada = rada;
+
+function fail(message) {
+  const box = document.getElementById('error');
+  box.textContent = message;
+  box.hidden = false;
+  console.error(`rada: ${message}`);
+  rejectReady(new Error(message));
+}
+
+async function fetchTour(FS) {
+  const list = await (await fetch(new URL('files.json', tourUrl))).json();
+  FS.mkdirTree('/tour');
+  await Promise.all(list.files.map(async (name) => {
+    const response = await fetch(new URL(name.split('/').map(encodeURIComponent).join('/'), tourUrl));
+    if (!response.ok) throw new Error(`tour/${name}: ${response.status} ${response.statusText}`);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const dir = name.includes('/') ? '/tour/' + name.slice(0, name.lastIndexOf('/')) : '/tour';
+    FS.mkdirTree(dir);
+    FS.writeFile('/tour/' + name, bytes);
+  }));
+}
+
+function localClock(game) {
+  const d = new Date();
+  game.setClock(d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(), d.getSeconds());
+}
+
+async function main() {
+  const canvas = document.getElementById('screen');
+  const video = document.getElementById('camera');
+  const { default: createModule } = await import(new URL('rada-page.js', site).href);
+  const Module = await createModule({ locateFile: (file) => new URL(file, site).href });
+  const { FS } = Module;
+
+  const [storage, gallery] = await Promise.all([StorageDevice.open(), GalleryDevice.open(showPhoto)]);
+  await fetchTour(FS);
+  FS.mkdirTree('/data');
+  const saved = await storage.readAll();
+  for (const { name, text } of saved) FS.writeFile('/data/' + name, text);
+  // Empty stand-ins for the photos kept in OPFS: the game's gallery picks free names among them.
+  for (const { album, name } of await gallery.names()) {
+    FS.mkdirTree(`/data/gallery/${album}`);
+    FS.writeFile(`/data/gallery/${album}/${name}`, new Uint8Array(0));
+  }
+
+  const culture = navigator.language || 'et-EE';
+  // A fixed seed (#seed=N) repeats a run, as the desktop's --seed does.
+  const seed = Number((/seed=(\d+)/.exec(window.location.hash) || [])[1] || Date.now() % 2147483647);
+  const game = new Module.WebGame('/tour', '/data', culture, seed);
+  const dpr = () => window.devicePixelRatio || 1;
+  const resize = () => {
+    canvas.width = Math.round(canvas.clientWidth * dpr());
+    canvas.height = Math.round(canvas.clientHeight * dpr());
+    game.setScreen(canvas.clientWidth, canvas.clientHeight, dpr());
+  };
+  resize();
+  window.addEventListener('resize', resize);
+  localClock(game);
+
+  const location = new LocationDevice(game);
+  const compass = new CompassDevice(game);
+  const camera = new CameraDevice(video);
+  const input = new InputDevice(game, canvas);
+  const audio = new AudioDevice(tourUrl);
+  input.listeners.push(() => audio.unlock());
+
+  const images = new ImageStore({ baseUrl: tourUrl.href, memory: () => Module.HEAPU8 });
+  Module.fontFamily = fontFamily;
+  // A capture draws the frame now, camera picture included, and hands its pixels to the game.
+  const ctx = canvas.getContext('2d', { willReadFrequently: false });
+  Module.readFrame = (width, height) => {
+    draw(width, height);
+    return ctx.getImageData(0, 0, width, height).data;
+  };
+
+  function draw(width = canvas.width, height = canvas.height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (camera.ready()) {
+      // The camera picture covers the screen, cropped, as the phone's AR view shows it.
+      const vw = video.videoWidth; const vh = video.videoHeight;
+      const scale = Math.max(width / vw, height / vh);
+      ctx.drawImage(video, (width - vw * scale) / 2, (height - vh * scale) / 2, vw * scale, vh * scale);
+    } else {
+      ctx.fillStyle = '#2b3a2f';
+      ctx.fillRect(0, 0, width, height);
+    }
+    // The list is a view of the module's memory: used at once, before anything can grow it.
+    const bytes = game.drawList();
+    if (bytes.byteLength === 0) return;
+    images.load(bytes);
+    drawList(ctx, bytes, images, width / canvasWidthInList(bytes), { backdrop: false, font: fontFamily });
+  }
+
+  const error = game.start();
+  if (error) {
+    fail(error);
+    return;
+  }
+
+  function drain() {
+    for (const l of JSON.parse(game.takeLog())) {
+      const entry = { time: l.time, line: l.line, level: l.level };
+      rada.log.push(entry);
+      window.dispatchEvent(new CustomEvent('rada-log', { detail: entry }));
+    }
+    for (const s of JSON.parse(game.takeSounds())) audio.play(s.file, s.volume);
+    for (const w of JSON.parse(game.takeWrites())) {
+      const text = w.deleted ? null : FS.readFile('/data/' + w.name, { encoding: 'utf8' });
+      storage.write(w.name, text);
+    }
+    for (const p of JSON.parse(game.takePhotos())) {
+      const path = `/data/gallery/${p.album}/${p.name}`;
+      const bytes = FS.readFile(path);
+      gallery.save(p.album, p.name, bytes).catch((e) => console.error(`rada: ${p.name}: ${e}`));
+      FS.writeFile(path, new Uint8Array(0));  // the bytes now live in OPFS
+    }
+  }
+
+  let last = null;
+  let first = true;
+  const pending = [];  // [{until: game time, resolve}] for tap and drag
+  function frame(now) {
+    const dt = last === null ? kFixedFrameTime : (now - last) / 1000;
+    last = now;
+    localClock(game);
+    game.frame(dt);
+    drain();
+    draw();
+    settle();
+    if (first) {
+      first = false;
+      resolveReady();
+    }
+    requestAnimationFrame(frame);
+  }
+  function settle() {
+    if (game.pendingInput() > 0) return;
+    for (const p of pending.splice(0)) p();
+  }
+  const whenInputDone = () => new Promise((ok) => pending.push(ok));
+
+  Object.assign(rada, {
+    setLocation(lat, lon, accuracy = 5) { location.override(lat, lon, accuracy); },
+    setHeading(degrees, accuracy = 5) { compass.override(degrees, accuracy); },
+    // The phone's orientation as deviceorientation gives it (degrees): the camera turns with it;
+    // the heading stays the compass's.
+    setOrientation(alpha, beta, gamma) { game.setOrientation(alpha, beta, gamma, 0); },
+    // By the reference picture's name, or a station's number in route order (0: the start
+    // point's marker, 1: the first station after it).
+    showPicture(nameOrIndex) {
+      const error = game.showPicture(String(nameOrIndex));
+      if (error) throw new Error(error);
+    },
+    hidePicture() { game.hideAllPictures(); },
+    fastForward(seconds) {
+      game.fastForward(seconds);
+      drain();
+      draw();
+      settle();
+    },
+    stations() { return JSON.parse(game.stationsJson()); },
+    hud() { return JSON.parse(game.hudJson()); },
+    tap(x, y) { input.tap(x, y); return whenInputDone(); },
+    drag(points) { input.drag(points); return whenInputDone(); },
+    game,
+  });
+
+  const start = new StartScreen(document.getElementById('start'), {
+    location: () => location.start(),
+    compass: () => compass.start(),
+    camera: () => camera.start(),
+    sound: async () => audio.unlock(),
+  }, { resumes: saved.some((f) => f.name === 'store.json') });
+  rada.startScreen = start;
+  // A walk with the screen going dark every minute is no walk: the screen stays on while the
+  // page shows (the lock goes when the tab is hidden, so it is taken again when it returns).
+  const keepAwake = () => {
+    if (navigator.wakeLock && !document.hidden) navigator.wakeLock.request('screen').catch(() => {});
+  };
+  start.onClose = keepAwake;
+  document.addEventListener('visibilitychange', keepAwake);
+  // A hidden tab is an app in the background: the game saves, as it does on a phone.
+  document.addEventListener('visibilitychange', () => { game.focus(!document.hidden); game.frame(0); drain(); });
+  // Closing the tab is quitting the app: the game saves its state on the way out. A page
+  // brought back from the browser's cache then starts again from that save.
+  window.addEventListener('pagehide', () => { game.quit(); drain(); });
+  window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
+  requestAnimationFrame(frame);
+  await rada.ready;
+  // The designers' test panel, loaded once the address first has #test (a player never fetches
+  // it); it then shows itself while the address has #test.
+  let panel = null;
+  const wantPanel = () => {
+    if (panel || !/^#(.*&)?test(&|=|$)/.test(window.location.hash)) return;
+    panel = import('./testpanel.js').then((m) => m.mountTestPanel(rada), (e) => console.warn(`rada: no test panel: ${e}`));
+  };
+  wantPanel();
+  window.addEventListener('hashchange', wantPanel);
+}
+
+// The list's width in its own pixels (the game's screen), from its header.
+function canvasWidthInList(bytes) {
+  return new DataView(bytes.buffer, bytes.byteOffset, 16).getFloat32(8, true) || 1;
+}
+
+function showPhoto(name, action) {
+  const box = document.getElementById('photo');
+  box.innerHTML = '';
+  const link = document.createElement('a');
+  link.textContent = `📷 ${name}`;
+  if (typeof action === 'string') {
+    link.href = action;
+    link.download = name;
+  } else {
+    link.href = '#';
+    link.addEventListener('click', (e) => { e.preventDefault(); action(); });
+  }
+  box.append(link);
+  box.hidden = false;
+  setTimeout(() => { box.hidden = true; }, 8000);
+}
+
+if ('serviceWorker' in navigator && !location.hash.includes('nosw')) {
+  navigator.serviceWorker.register(new URL('sw.js', site).href).catch((e) => console.warn(`rada: offline: ${e}`));
+}
+main().catch((e) => fail(String(e && e.message ? e.message : e)));
