@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/Scene.h"
+#include "web/PictureInput.h"
 #include "web/WebGame.h"
 
 // The page draws the frame (camera picture and HUD) and hands back its pixels: Module.readFrame
@@ -97,6 +98,20 @@ class PageGame {
   void pictureLost(std::string name) { game_.ar.SetPictureLost(name); }
   void hideAllPictures() { game_.ar.LoseAllPictures(); }
 
+  // The picture detector's side (web/src/detector.js): the pictures to learn, their bytes, and
+  // each frame's findings.
+  std::string referencePictures() {
+    if (game_.scene() != nullptr) pictures_.Load(*game_.scene());
+    return pictures_.PicturesJson();
+  }
+  emscripten::val pictureBytes(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= pictures_.pictures().size()) return emscripten::val::null();
+    const std::vector<uint8_t>& bytes = pictures_.pictures()[static_cast<size_t>(index)].file->bytes;
+    return emscripten::val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+  }
+  void setLostAfterFrames(int frames) { pictures_.SetLostAfterFrames(frames); }
+  std::string picturesFound(std::string json) { return pictures_.FrameJson(json); }
+
   std::string takeLog() {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& l : game_.TakeLog())
@@ -150,6 +165,7 @@ class PageGame {
   }
 
   rada::WebGame game_;
+  rada::PictureInput pictures_{game_.ar};
 };
 
 }  // namespace
@@ -176,6 +192,10 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("pictureSeen", &PageGame::pictureSeen)
       .function("pictureLost", &PageGame::pictureLost)
       .function("hideAllPictures", &PageGame::hideAllPictures)
+      .function("referencePictures", &PageGame::referencePictures)
+      .function("pictureBytes", &PageGame::pictureBytes)
+      .function("setLostAfterFrames", &PageGame::setLostAfterFrames)
+      .function("picturesFound", &PageGame::picturesFound)
       .function("takeLog", &PageGame::takeLog)
       .function("takeSounds", &PageGame::takeSounds)
       .function("takeWrites", &PageGame::takeWrites)

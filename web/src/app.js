@@ -10,6 +10,7 @@ import { StorageDevice } from './devices/storage.js';
 import { GalleryDevice } from './devices/gallery.js';
 import { StartScreen } from './startscreen.js';
 import { drawList, ImageStore } from './draw.js';
+import { PictureDetector } from './detector.js';
 
 const kFixedFrameTime = 1 / 30;  // seconds; the desktop's frame time, for fastForward
 // The texts are measured and drawn in this family (the phone's own face stands in where it is missing).
@@ -227,6 +228,8 @@ async function main() {
   window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
   requestAnimationFrame(frame);
   await rada.ready;
+  rada.detector = new PictureDetector(game, video, site);
+  rada.detector.start();
   // The designers' test panel, loaded once the address first has #test (a player never fetches
   // it); it then shows itself while the address has #test.
   let panel = null;

@@ -13,6 +13,9 @@
 #include "host/autopilot/Autopilot.h"
 #include "host/check/ResumeCheck.h"
 #include "host/check/TourCheck.h"
+#if RADA_HAS_DETECTOR
+#include "host/camera/CameraFeed.h"
+#endif
 #include "host/cli/Cli.h"
 #include "host/cli/FrameRecorder.h"
 #include "host/cli/RunArguments.h"
@@ -46,8 +49,10 @@ struct PlayArguments {
   int wrong = 0;
   std::string report;
   bool resumeCheck = false;
-  std::string frames;  // folder for the screen as pictures; empty: none
-  double every = 10;   // seconds of simulated time between numbered frames
+  std::string frames;     // folder for the screen as pictures; empty: none
+  double every = 10;      // seconds of simulated time between numbered frames
+  std::string camera;     // a video file or a folder of pictures the camera sees; empty: none
+  double cameraFps = 30;  // pictures a second of a camera folder
 };
 
 // The scenario file, or the autopilot's walk through the tour of the scene.
@@ -148,6 +153,9 @@ int Play(const PlayArguments& args) {
     CheckOutputPath("--report", args.report);
     CheckOutputPath("--frames", args.frames);
     if (!RADA_HAS_RENDERER && !args.frames.empty()) throw UsageError(std::string("--frames: ") + kNoRenderer);
+    if (!RADA_HAS_DETECTOR && !args.camera.empty()) {
+      throw UsageError("--camera: this build has no picture detector (OpenCV); use the desktop build");
+    }
     run = ResolveRun(args.run);
   } catch (const UsageError& e) {
     PrintError(e.what());
@@ -204,6 +212,17 @@ int Play(const PlayArguments& args) {
       return kExitBadInput;
     }
     ScenarioRunner runner(run->options, ComponentRegistry::Global());
+#if RADA_HAS_DETECTOR
+    std::optional<CameraFeed> camera;
+    if (!args.camera.empty()) {
+      camera.emplace(args.camera, args.cameraFps);
+      camera->Attach(runner);
+      if (!args.quiet) {
+        console.Line("The camera sees " + args.camera + " at " + fmt::format("{:g}", camera->framesPerSecond()) +
+                     " frames a second");
+      }
+    }
+#endif
     std::optional<FrameRecorder> frames;
     if (!args.frames.empty()) {
       frames.emplace(args.frames, args.every);
@@ -239,6 +258,11 @@ int Play(const PlayArguments& args) {
       recorder->WriteHtml(args.report);
       if (!args.quiet) console.Line("Wrote the report to " + args.report);
     }
+#if RADA_HAS_DETECTOR
+    if (camera && !args.quiet) {
+      console.Line("The picture detector looked at " + std::to_string(camera->framesDetected()) + " camera frames");
+    }
+#endif
     if (!args.quiet) console.ShowEnd(runner);
     if (result == RunResult::Failed) {
       PrintError(runner.failure());
@@ -310,6 +334,15 @@ Subcommand AddPlayCommand(CLI::App& app) {
   play->add_option("--every", args->every, "With --frames: seconds of simulated time between numbered frames")
       ->check(PositiveSeconds())
       ->needs(frames)
+      ->capture_default_str();
+  CLI::Option* camera =
+      play->add_option("--camera", args->camera,
+                       "What the phone's camera sees: a video file (MJPG in .avi, for one) or a folder of PNG or JPEG "
+                       "pictures; the picture detector decides which printed pictures the AR service finds")
+          ->type_name("VIDEO");
+  play->add_option("--camera-fps", args->cameraFps, "With --camera FOLDER: pictures a second")
+      ->check(CLI::Range(0.01, 1000.0))
+      ->needs(camera)
       ->capture_default_str();
   return Subcommand{play, [args] { return Play(*args); }};
 }

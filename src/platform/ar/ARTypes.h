@@ -28,6 +28,10 @@ struct ARGuid {
 
 enum class ARAnchorKind : int32_t { Basic = 0, Plane = 1, Image = 2 };
 
+// How well the service follows an anchor: an image anchor whose picture has left the camera's
+// view for a while is reported lost (None); seen again, it tracks once more.
+enum class ARTrackingState : int32_t { None = 0, Limited = 1, Tracking = 2 };
+
 // An anchor as the service reports it: a snapshot; a later notification carries a newer one.
 struct ARAnchor {
   ARGuid identifier;
@@ -35,6 +39,7 @@ struct ARAnchor {
   ARAnchorKind kind = ARAnchorKind::Basic;
   // For image anchors, the reference image it was detected from; null otherwise.
   std::shared_ptr<const ARReferenceImage> referenceImage;
+  ARTrackingState trackingState = ARTrackingState::Tracking;
 
   Vec3 position() const { return PosePosition(transform); }
   // Forward axis from the third column, up axis from the second.

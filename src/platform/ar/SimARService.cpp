@@ -130,24 +130,49 @@ void SimARService::DetectPlanes(ARTrackingSession& session) {
 void SimARService::DetectPictures(ARTrackingSession& session) {
   const auto& images = session.runConfiguration().detectionImages;
   if (!images) return;
-  auto& known = detectedPictures_[session.number()];
   for (const auto& [name, picture] : pictures_) {
     std::shared_ptr<const ARReferenceImage> image = images->FindByName(name);
     if (!image) continue;
     const Vec3 local = glm::inverse(cameraRotation_) * (picture.position - cameraPosition_);
     if (!(local.z > 0) || glm::length(local) > kPictureRange) continue;
-    const Mat4 pose = PoseMatrix(picture.position, picture.rotation);
-    auto it = known.find(name);
-    if (it == known.end()) {
-      known[name] = Detected{session.MakeAnchor(pose, ARAnchorKind::Image, image).identifier, pose};
+    ReportPicture(session, name, image, PoseMatrix(picture.position, picture.rotation));
+  }
+  if (cameraImages_.empty()) return;
+  auto& known = detectedPictures_[session.number()];
+  const Mat4 camera = PoseMatrix(cameraPosition_, cameraRotation_);
+  for (const ImageTracker::Image& seen : cameraImages_) {
+    std::shared_ptr<const ARReferenceImage> image = images->FindByName(seen.name);
+    if (!image) continue;
+    const ARTrackingState state = seen.trackingState();
+    if (state == ARTrackingState::Tracking) {
+      ReportPicture(session, seen.name, image, camera * seen.pose);
       continue;
     }
-    if (it->second.pose == pose) continue;
-    it->second.pose = pose;
-    if (std::optional<ARAnchor> a = session.FindAnchor(it->second.anchor)) {
-      a->transform = pose;
-      session.UpdateAnchor(*a);
-    }
+    auto it = known.find(seen.name);
+    if (it == known.end()) continue;
+    std::optional<ARAnchor> a = session.FindAnchor(it->second.anchor);
+    if (!a || a->trackingState == state) continue;
+    a->trackingState = state;
+    session.UpdateAnchor(*a);
+  }
+}
+
+void SimARService::ReportPicture(ARTrackingSession& session, const std::string& name,
+                                 std::shared_ptr<const ARReferenceImage> image, const Mat4& pose) {
+  auto& known = detectedPictures_[session.number()];
+  auto it = known.find(name);
+  if (it == known.end()) {
+    known[name] = Detected{session.MakeAnchor(pose, ARAnchorKind::Image, std::move(image)).identifier, pose};
+    return;
+  }
+  std::optional<ARAnchor> a = session.FindAnchor(it->second.anchor);
+  const bool tracking = !a || a->trackingState == ARTrackingState::Tracking;
+  if (it->second.pose == pose && tracking) return;
+  it->second.pose = pose;
+  if (a) {
+    a->transform = pose;
+    a->trackingState = ARTrackingState::Tracking;
+    session.UpdateAnchor(*a);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ar/ARService.h"
+#include "platform/ar/ImageTracker.h"
 
 namespace rada {
 
@@ -60,6 +61,11 @@ class SimARService : public IARService {
   void ShowPicture(const std::string& name, Vec3 position, Quat rotation);
   void HidePicture(const std::string& name);
   void HideAllPictures() { pictures_.clear(); }
+  // What a camera feed's detector makes of the current frame (poses relative to the camera):
+  // a tracking picture whose reference image the run configuration holds is reported as a
+  // picture lying about is; a picture unseen for a while or lost changes only its anchor's
+  // tracking state, in an anchors-updated batch. Empty when there is no camera feed.
+  void SetCameraImages(std::vector<ImageTracker::Image> images) { cameraImages_ = std::move(images); }
   // A horizontal surface at world height y (metres); detected while plane detection runs.
   void AddSurface(float height);
   // Removes every surface; detected planes of the current session are reported removed.
@@ -90,6 +96,9 @@ class SimARService : public IARService {
 
   void RunAmended(ARTrackingSession& session);
   void DetectPictures(ARTrackingSession& session);
+  // Adds the picture's image anchor, or moves it and marks it tracking.
+  void ReportPicture(ARTrackingSession& session, const std::string& name, std::shared_ptr<const ARReferenceImage> image,
+                     const Mat4& pose);
   void DetectPlanes(ARTrackingSession& session);
   ARGuid NextSessionSeed();
 
@@ -103,6 +112,7 @@ class SimARService : public IARService {
   float fieldOfView_ = 60;
   bool planeDetection_ = false;
   std::map<std::string, Picture> pictures_;
+  std::vector<ImageTracker::Image> cameraImages_;
   std::vector<float> surfaces_;
   // Per session number: picture name -> its image anchor; surface index -> its plane anchor.
   std::map<uint64_t, std::map<std::string, Detected>> detectedPictures_;

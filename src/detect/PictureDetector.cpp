@@ -1,0 +1,279 @@
+#include "detect/PictureDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+namespace rada::detect {
+
+namespace {
+
+void ToGrey(const cv::Mat& in, cv::Mat& out) {
+  if (in.channels() == 1) {
+    out = in;
+  } else if (in.channels() == 4) {
+    cv::cvtColor(in, out, cv::COLOR_BGRA2GRAY);
+  } else {
+    cv::cvtColor(in, out, cv::COLOR_BGR2GRAY);
+  }
+}
+
+double Cross(cv::Point2f o, cv::Point2f a, cv::Point2f b) {
+  return static_cast<double>(a.x - o.x) * (b.y - o.y) - static_cast<double>(a.y - o.y) * (b.x - o.x);
+}
+
+// Picture corners: top-left, top-right, bottom-right, bottom-left (clockwise on the screen).
+std::array<cv::Point2f, 4> MapCorners(const cv::Matx33d& h, cv::Size size) {
+  const double w = size.width, ht = size.height;
+  const cv::Vec3d in[4] = {{0, 0, 1}, {w, 0, 1}, {w, ht, 1}, {0, ht, 1}};
+  std::array<cv::Point2f, 4> out;
+  for (int i = 0; i < 4; ++i) {
+    const cv::Vec3d p = h * in[i];
+    const double z = std::abs(p[2]) < 1e-12 ? 1e-12 : p[2];
+    out[i] = cv::Point2f(static_cast<float>(p[0] / z), static_cast<float>(p[1] / z));
+  }
+  return out;
+}
+
+// The nearest and second nearest of `rows` descriptors (of `words` 64-bit words each) to
+// `query` by Hamming distance; returns the nearest's row. The same loop twice: with the
+// processor's population count where it has one, which is ten times faster than OpenCV's
+// generic matcher, and plain.
+template <int kWords>
+__attribute__((always_inline)) inline size_t NearestTwoOf(const uint64_t* query, const uint64_t* rows, size_t n,
+                                                          int& best, int& second) {
+  int b = 1 << 30, s = 1 << 30;
+  size_t at = 0;
+  for (size_t r = 0; r < n; ++r, rows += kWords) {
+    int d = 0;
+    for (int i = 0; i < kWords; ++i) d += __builtin_popcountll(query[i] ^ rows[i]);
+    if (d < b) {
+      s = b, b = d, at = r;
+    } else if (d < s) {
+      s = d;
+    }
+  }
+  best = b, second = s;
+  return at;
+}
+
+size_t NearestTwoPlain(const uint64_t* q, const uint64_t* rows, size_t n, size_t words, int& best, int& second) {
+  return words == 4 ? NearestTwoOf<4>(q, rows, n, best, second) : NearestTwoOf<8>(q, rows, n, best, second);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("popcnt"))) size_t NearestTwoPopcnt(const uint64_t* q, const uint64_t* rows, size_t n,
+                                                          size_t words, int& best, int& second) {
+  return words == 4 ? NearestTwoOf<4>(q, rows, n, best, second) : NearestTwoOf<8>(q, rows, n, best, second);
+}
+#endif
+
+}  // namespace
+
+PictureDetector::NearestTwo PictureDetector::ChooseNearestTwo() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (__builtin_cpu_supports("popcnt")) return &NearestTwoPopcnt;
+#endif
+  return &NearestTwoPlain;
+}
+
+PictureDetector::PictureDetector(DetectorSettings settings) : settings_(std::move(settings)) {
+  frameFeatures_ = MakeFeatures(settings_.frameFeatures, settings_.levels);
+  // ORB's 256 bits, AKAZE's 486: whole 64-bit words a descriptor.
+  words_ = settings_.kind == "AKAZE" ? 8 : 4;
+  nearestTwo_ = ChooseNearestTwo();
+}
+
+void PictureDetector::PackDescriptors(const cv::Mat& descriptors, std::vector<uint64_t>& out) const {
+  out.assign(static_cast<size_t>(descriptors.rows) * words_, 0);
+  const size_t bytes = std::min(static_cast<size_t>(descriptors.cols), words_ * 8);
+  for (int r = 0; r < descriptors.rows; ++r) {
+    std::memcpy(&out[static_cast<size_t>(r) * words_], descriptors.ptr<uint8_t>(r), bytes);
+  }
+}
+
+cv::Ptr<cv::Feature2D> PictureDetector::MakeFeatures(int maxFeatures, int levels) const {
+  if (settings_.kind == "AKAZE") return cv::AKAZE::create();
+  return cv::ORB::create(maxFeatures, settings_.scaleFactor, levels, settings_.edgeThreshold, 0, 2,
+                         cv::ORB::HARRIS_SCORE, settings_.patchSize, settings_.fastThreshold);
+}
+
+int PictureDetector::Learn(std::string name, const cv::Mat& picture, float physicalWidth) {
+  if (picture.empty()) throw std::invalid_argument("reference picture " + name + " has no pixels");
+  if (!(physicalWidth > 0) || !std::isfinite(physicalWidth)) {
+    throw std::invalid_argument("reference picture " + name + ": the width must be a positive number of metres");
+  }
+  ReferencePicture ref;
+  ref.name = std::move(name);
+  ref.physicalWidth = physicalWidth;
+  ref.size = picture.size();
+  cv::Mat grey, scaled;
+  ToGrey(picture, grey);
+  const double scale = static_cast<double>(settings_.referenceLongSide) / std::max(grey.cols, grey.rows);
+  if (std::abs(scale - 1) > 1e-6) {
+    cv::resize(grey, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  } else {
+    scaled = grey;
+  }
+  cv::Ptr<cv::Feature2D> features = MakeFeatures(settings_.referenceFeatures, settings_.referenceLevels);
+  features->detectAndCompute(scaled, cv::noArray(), ref.keypoints, ref.descriptors);
+  // Keypoints in the picture's own pixels, so a homography maps those.
+  const float back = static_cast<float>(1.0 / scale);
+  for (cv::KeyPoint& k : ref.keypoints) {
+    k.pt *= back;
+    k.size *= back;
+  }
+  const int index = static_cast<int>(pictures_.size());
+  std::vector<uint64_t> packed;
+  PackDescriptors(ref.descriptors, packed);
+  referenceWords_.insert(referenceWords_.end(), packed.begin(), packed.end());
+  pictureRows_.push_back(pictureRows_.back() + static_cast<size_t>(ref.descriptors.rows));
+  pictures_.push_back(std::move(ref));
+  return index;
+}
+
+int PictureDetector::LearnEncoded(std::string name, const std::vector<uint8_t>& bytes, float physicalWidth) {
+  cv::Mat picture;
+  if (!bytes.empty()) picture = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+  if (picture.empty())
+    throw std::invalid_argument("reference picture " + name + ": the bytes are no PNG or JPEG picture");
+  return Learn(std::move(name), picture, physicalWidth);
+}
+
+bool PictureDetector::SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const {
+  // Convex and in the picture's own turning order: every corner turns the same way as the
+  // picture's (clockwise on the screen, positive cross products with y down).
+  for (int i = 0; i < 4; ++i) {
+    if (!(Cross(c[i], c[(i + 1) % 4], c[(i + 2) % 4]) > 0)) return false;
+  }
+  double area = 0;
+  for (int i = 0; i < 4; ++i) area += Cross(cv::Point2f(0, 0), c[i], c[(i + 1) % 4]);
+  area *= 0.5;
+  const double frameArea = static_cast<double>(frame.width) * frame.height;
+  if (area < settings_.minAreaFraction * frameArea || area > settings_.maxAreaFraction * frameArea) return false;
+  double shortest = 1e30, longest = 0;
+  for (int i = 0; i < 4; ++i) {
+    const cv::Point2f a = c[(i + 3) % 4] - c[i], b = c[(i + 1) % 4] - c[i];
+    const double la = std::hypot(a.x, a.y), lb = std::hypot(b.x, b.y);
+    shortest = std::min(shortest, lb);
+    longest = std::max(longest, lb);
+    if (la <= 0 || lb <= 0) return false;
+    const double cosine = (static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y) / (la * lb);
+    if (std::abs(cosine) > settings_.maxCornerCosine) return false;
+  }
+  return longest <= settings_.maxSideRatio * shortest;
+}
+
+std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
+  std::vector<Detection> found;
+  if (frame.empty() || referenceWords_.empty()) return found;
+  ToGrey(frame, grey_);
+  const int longSide = std::max(grey_.cols, grey_.rows);
+  double scale = 1;
+  const cv::Mat* input = &grey_;
+  if (longSide > settings_.frameLongSide) {
+    scale = static_cast<double>(settings_.frameLongSide) / longSide;
+    cv::resize(grey_, scaled_, cv::Size(), scale, scale, cv::INTER_AREA);
+    input = &scaled_;
+  }
+  frameFeatures_->detectAndCompute(*input, cv::noArray(), frameKeypoints_, frameDescriptors_);
+  if (frameDescriptors_.rows < 2) return found;
+  PackDescriptors(frameDescriptors_, frameWords_);
+  const size_t frameRows = static_cast<size_t>(frameDescriptors_.rows);
+
+  // Good matches grouped by picture: (frame keypoint, reference keypoint).
+  std::vector<std::vector<std::pair<int, int>>>& byPicture = byPicture_;
+  byPicture.resize(pictures_.size());
+  for (auto& m : byPicture) m.clear();
+  const size_t w = words_;
+  // Screening: the strongest frame features first, against every picture; only a picture with
+  // enough good matches among them is matched with the rest of the frame's features.
+  order_.resize(frameRows);
+  for (size_t q = 0; q < frameRows; ++q) order_[q] = static_cast<int>(q);
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](int a, int b) { return frameKeypoints_[a].response > frameKeypoints_[b].response; });
+  const size_t screened = std::min(frameRows, static_cast<size_t>(settings_.screenFeatures));
+  auto match = [&](size_t p, size_t from, size_t to) {
+    const size_t begin = pictureRows_[p], end = pictureRows_[p + 1];
+    for (size_t i = from; i < to; ++i) {
+      const auto q = static_cast<size_t>(order_[i]);
+      int best = 0, second = 0;
+      const size_t r = nearestTwo_(&frameWords_[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
+      if (best <= settings_.maxDistance && static_cast<float>(best) < settings_.ratio * static_cast<float>(second)) {
+        byPicture[p].emplace_back(static_cast<int>(q), static_cast<int>(r));
+      }
+    }
+  };
+  for (size_t p = 0; p < pictures_.size(); ++p) {
+    if (pictureRows_[p + 1] - pictureRows_[p] < 2) continue;
+    match(p, 0, screened);
+    if (static_cast<int>(byPicture[p].size()) < settings_.screenMatches) continue;
+    match(p, screened, frameRows);
+    // In the frame's own feature order, as without screening.
+    std::sort(byPicture[p].begin(), byPicture[p].end());
+  }
+
+  std::vector<cv::Point2f> from, to;
+  std::vector<unsigned char> mask;
+  const cv::Size frameSize(input->cols, input->rows);
+  const cv::Matx33d unscale(1 / scale, 0, 0, 0, 1 / scale, 0, 0, 0, 1);
+  for (size_t p = 0; p < pictures_.size(); ++p) {
+    const auto& matches = byPicture[p];
+    if (static_cast<int>(matches.size()) < settings_.minMatches) continue;
+    from.clear();
+    to.clear();
+    for (const auto& [q, r] : matches) {
+      from.push_back(pictures_[p].keypoints[r].pt);
+      to.push_back(frameKeypoints_[q].pt);
+    }
+    const cv::Mat h = cv::findHomography(from, to, settings_.homographyMethod == "RHO" ? cv::RHO : cv::RANSAC,
+                                         settings_.ransacPixels, mask, settings_.maxIterations, settings_.confidence);
+    if (h.empty()) continue;
+    const int inliers = cv::countNonZero(mask);
+    if (inliers < settings_.minInliers || inliers < settings_.minInlierRatio * static_cast<float>(matches.size())) {
+      continue;
+    }
+    // The robust fit only tells the inliers from the rest; all inliers together (least squares)
+    // give the homography the pose is read from.
+    refinedFrom_.clear();
+    refinedTo_.clear();
+    for (size_t k = 0; k < mask.size(); ++k) {
+      if (mask[k] == 0) continue;
+      refinedFrom_.push_back(from[k]);
+      refinedTo_.push_back(to[k]);
+    }
+    cv::Mat refined = cv::findHomography(refinedFrom_, refinedTo_, 0);
+    if (refined.empty()) refined = h;
+    const cv::Matx33d hs(refined);
+    const std::array<cv::Point2f, 4> corners = MapCorners(hs, pictures_[p].size);
+    if (!SaneShape(corners, frameSize)) continue;
+    Detection d;
+    d.picture = static_cast<int>(p);
+    d.name = pictures_[p].name;
+    d.homography = unscale * hs;
+    d.corners = MapCorners(d.homography, pictures_[p].size);
+    d.matches = static_cast<int>(matches.size());
+    d.inliers = inliers;
+    found.push_back(std::move(d));
+  }
+  std::sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.inliers > b.inliers; });
+  // Two pictures over one place: the weaker is the stronger's features taken for its own.
+  std::vector<Detection> kept;
+  for (Detection& d : found) {
+    bool overlaps = false;
+    for (const Detection& k : kept) {
+      std::vector<cv::Point2f> a(d.corners.begin(), d.corners.end()), b(k.corners.begin(), k.corners.end()), inter;
+      if (cv::intersectConvexConvex(a, b, inter) > 0.5 * std::min(cv::contourArea(a), cv::contourArea(b))) {
+        overlaps = true;
+      }
+    }
+    if (!overlaps) kept.push_back(std::move(d));
+  }
+  return kept;
+}
+
+}  // namespace rada::detect

@@ -1,0 +1,113 @@
+#pragma once
+// Finds the tour's printed pictures in camera frames.
+//
+// The algorithm, step by step (the phone page's worker does the same with opencv-js, with the
+// thresholds of detector.json, named here in brackets):
+//  1. Learning, once a picture at load: the picture in grey, scaled so that its long side is
+//     [features.referenceLongSide] pixels; ORB features on [features.referenceLevels] pyramid
+//     levels of [features.scaleFactor], at most [features.referenceFeatures], with
+//     [features.edgeThreshold], [features.patchSize] and [features.fastThreshold]. Keypoints
+//     are kept in the picture's own pixels, with its physical width (metres) and its name.
+//  2. A frame: in grey, scaled down so that its long side is [frame.longSide] pixels (a smaller
+//     frame is used as it is); ORB features as in 1 but on [features.levels] levels and at most
+//     [features.frameFeatures].
+//  3. Matching, picture by picture: every frame descriptor against that picture's descriptors
+//     (brute force, Hamming distance), its two nearest there; kept for the picture when the
+//     nearest is at most [match.maxDistance] bits away and below [match.ratio] times the
+//     second nearest. (Pictures of one tour share their frames and captions, so a ratio over
+//     all pictures at once would refuse most good matches.) Screening first: the frame's
+//     [match.screenFeatures] strongest features (by corner response) are matched against every
+//     picture, and only a picture with at least [match.screenMatches] good matches among them
+//     is matched with the rest of the frame's features.
+//  4. For each picture with at least [match.minMatches] matches: a robust homography from the
+//     picture's pixels to the frame's ([homography.method]: "RHO", OpenCV's PROSAC-based
+//     estimator, or "RANSAC"), [homography.ransacPixels] reprojection error,
+//     [homography.maxIterations], [homography.confidence]. Found when the inliers are at least
+//     [homography.minInliers] and at least [homography.minInlierRatio] of that picture's
+//     matches, and the picture's four corners mapped into the frame make a sane shape:
+//     a convex quadrilateral in the picture's own order (not folded, not mirrored), whose area
+//     is between [shape.minAreaFraction] and [shape.maxAreaFraction] of the frame's, whose
+//     longest side is at most [shape.maxSideRatio] times its shortest, and none of whose
+//     corner angles has a cosine beyond +-[shape.maxCornerCosine]. The shape and the result use
+//     the homography fitted to all inliers by least squares (method 0).
+//  5. Result: the found pictures, most inliers first, each with its homography from the
+//     picture's pixels to the pixels of the frame as given (before the scaling of step 2).
+//     Two pictures found over the same place: only the one with more inliers is kept.
+// The pose and the found / tracking / lost bookkeeping are the AR service's (platform/ar), and
+// free of OpenCV.
+
+#include <array>
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+#include <string>
+#include <vector>
+
+#include "detect/DetectorSettings.h"
+
+namespace rada::detect {
+
+struct Detection {
+  int picture = -1;  // index in learning order
+  std::string name;
+  cv::Matx33d homography;              // picture pixels -> frame pixels (of the frame as given)
+  std::array<cv::Point2f, 4> corners;  // the picture's corners in the frame: top-left, clockwise
+  int matches = 0;                     // good matches of step 3
+  int inliers = 0;
+};
+
+// A learned reference picture.
+struct ReferencePicture {
+  std::string name;
+  float physicalWidth = 0;              // metres
+  cv::Size size;                        // pixels of the picture as given
+  std::vector<cv::KeyPoint> keypoints;  // in the picture's own pixels
+  cv::Mat descriptors;
+};
+
+class PictureDetector {
+ public:
+  explicit PictureDetector(DetectorSettings settings = DetectorSettings::Embedded());
+
+  // Learns a picture (BGR or grey pixels). Returns its index. Throws std::invalid_argument for
+  // an empty picture or a width that is not a positive number of metres.
+  int Learn(std::string name, const cv::Mat& picture, float physicalWidth);
+  // Decodes the bytes of a PNG or JPEG file and learns it; throws std::invalid_argument naming
+  // the picture when the bytes are no picture.
+  int LearnEncoded(std::string name, const std::vector<uint8_t>& bytes, float physicalWidth);
+
+  // The pictures found in a frame (BGR or grey), most inliers first.
+  std::vector<Detection> Detect(const cv::Mat& frame);
+
+  const std::vector<ReferencePicture>& pictures() const { return pictures_; }
+  const DetectorSettings& settings() const { return settings_; }
+
+ private:
+  cv::Ptr<cv::Feature2D> MakeFeatures(int maxFeatures, int levels) const;
+  bool SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const;
+
+  using NearestTwo = size_t (*)(const uint64_t* query, const uint64_t* rows, size_t n, size_t words, int& best,
+                                int& second);
+  static NearestTwo ChooseNearestTwo();
+  void PackDescriptors(const cv::Mat& descriptors, std::vector<uint64_t>& out) const;
+
+  DetectorSettings settings_;
+  cv::Ptr<cv::Feature2D> frameFeatures_;
+  std::vector<ReferencePicture> pictures_;
+  // Every picture's descriptors packed into 64-bit words, one picture after the other;
+  // picture p has rows pictureRows_[p] up to pictureRows_[p + 1].
+  size_t words_ = 4;
+  std::vector<uint64_t> referenceWords_;
+  std::vector<size_t> pictureRows_{0};
+  NearestTwo nearestTwo_ = nullptr;
+  // Reused every frame.
+  cv::Mat grey_, scaled_;
+  std::vector<cv::KeyPoint> frameKeypoints_;
+  cv::Mat frameDescriptors_;
+  std::vector<uint64_t> frameWords_;
+  std::vector<int> order_;  // frame features, strongest first
+  std::vector<cv::Point2f> refinedFrom_, refinedTo_;
+  std::vector<std::vector<std::pair<int, int>>> byPicture_;
+};
+
+}  // namespace rada::detect
