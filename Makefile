@@ -49,7 +49,7 @@ release: deps
 FUZZ_SECONDS ?= 5
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADA_FUZZ=ON -DRADA_BUILD_TESTS=OFF -DRADA_BUILD_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_scenario fuzz_sound fuzz_calibration
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_scenario fuzz_sound fuzz_calibration fuzz_places
 	@bash scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 bench: build

@@ -31,6 +31,8 @@ endif()
 
 # Its libc++ has coroutines as the Coroutines TS only, which clang 14 marks as going away.
 add_compile_options(-fcoroutines-ts -Wno-deprecated-experimental-coroutine)
-# C++ exceptions: bad scene data is reported by exceptions, as on the desktop.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+# C++ exceptions: bad scene data is reported by exceptions, as on the desktop. WebAssembly's own
+# exception handling (node 17 and later, every current browser): emscripten's JavaScript kind
+# calls through JavaScript around every call that may throw, and makes rada.wasm a sixth larger.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1)

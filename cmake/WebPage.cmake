@@ -13,9 +13,10 @@ set(rada_page_dir ${CMAKE_BINARY_DIR}/page)
 add_executable(rada-page src/web/Bindings.cpp)
 target_link_libraries(rada-page PRIVATE rada_web)
 # The node programs' link options (the real file system, exit with main) are not the page's:
-# it runs in a browser, on a memory file system the page fills, and lives on after main.
+# it runs in a browser, on a memory file system the page fills, and lives on after main. Its
+# exceptions are WebAssembly's, as every object is compiled (cmake/Web.cmake).
 set_property(TARGET rada-page PROPERTY LINK_OPTIONS
-             -fexceptions --bind -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createRadaPage
+             -fwasm-exceptions --bind -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createRadaPage
              -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS']" -sINCOMING_MODULE_JS_API=['locateFile','print','printErr'])
 set_target_properties(rada-page PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${rada_page_dir})
 

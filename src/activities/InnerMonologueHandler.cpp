@@ -93,8 +93,9 @@ void InnerMonologueHandler::Update() {
         return;
       }
       if (GameObject* canvas = scene().FindWithTag("Canvas")) {
-        if (auto* ui = canvas->GetComponent<UIController>())
+        if (auto* ui = canvas->GetComponent<UIController>()) {
           ui->SetTutorialText(PlayerTexts::Of(scene()).monologueHint);
+        }
       }
       if (GameObject* avatar = _avatar.prefab.get()) {
         if (auto* dialogue = avatar->GetComponent<DialogueController>()) {

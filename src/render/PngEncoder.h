@@ -60,4 +60,10 @@ class PngEncoder {
   std::vector<std::unique_ptr<Strip>> strips_;  // kept between frames: their buffers are reused
 };
 
+// The encoder of the build without ISA-L (WebAssembly), stb_image_write on the calling thread:
+// the same pixels, order, results and errors as PngEncoder::Encode, other bytes. PngEncoder
+// encodes with it in that build.
+bool EncodePngStb(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+                  PngEncoder::PixelOrder order = PngEncoder::PixelOrder::kRgba);
+
 }  // namespace rada

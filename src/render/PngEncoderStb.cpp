@@ -1,13 +1,17 @@
 // The PNG encoder of the build without ISA-L (WebAssembly): stb_image_write on one thread. It
 // takes the same pixels and gives the same errors as the strip encoder; only the bytes differ.
+// EncodePngStb is built everywhere (the desktop's tests read its files back); the PngEncoder
+// class on top of it only where RADA_STB_ENCODERS says this build encodes with it.
 #include <algorithm>
 #include <cstring>
 
 #include "render/PngEncoder.h"
+#include "render/PngEncoderStbDeflate.h"
 
 // stb's own code, kept to this file.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ZLIB_COMPRESS rada::DeflatePngRows
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wmissing-field-initializers"
@@ -20,12 +24,6 @@
 
 namespace rada {
 
-struct PngEncoder::Strip {};
-
-PngEncoder::PngEncoder(int threads, int level) : threads_(std::max(1, threads)), level_(std::clamp(level, 0, 3)) {}
-
-PngEncoder::~PngEncoder() = default;
-
 namespace {
 
 void Append(void* context, void* data, int size) {
@@ -36,8 +34,9 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
-bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
-                        PixelOrder order) {
+bool EncodePngStb(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+                  PngEncoder::PixelOrder order) {
+  using PixelOrder = PngEncoder::PixelOrder;
   out.clear();
   if (!PngEncodableSize(width, height, error)) return false;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -59,6 +58,15 @@ bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<
     q[2] = bgra ? p[0] : p[2];
     if (channels == 4) q[3] = p[3];
   }
+  // Every row filtered with "up" and the shortest hash chains, set once for every thread: a
+  // full-screen frame in a fraction of the time of trying all five filters a row at the default
+  // level, and a few per cent larger.
+  static const bool configured = [] {
+    stbi_write_force_png_filter = 2;
+    stbi_write_png_compression_level = 5;
+    return true;
+  }();
+  (void)configured;
   if (stbi_write_png_to_func(Append, &out, width, height, channels, pixels.data(), width * channels) == 0) {
     out.clear();
     error = "the PNG writer refused the picture";
@@ -66,5 +74,18 @@ bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<
   }
   return true;
 }
+
+#ifdef RADA_STB_ENCODERS
+struct PngEncoder::Strip {};
+
+PngEncoder::PngEncoder(int threads, int level) : threads_(std::max(1, threads)), level_(std::clamp(level, 0, 3)) {}
+
+PngEncoder::~PngEncoder() = default;
+
+bool PngEncoder::Encode(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+                        PixelOrder order) {
+  return EncodePngStb(rgba, width, height, out, error, order);
+}
+#endif
 
 }  // namespace rada

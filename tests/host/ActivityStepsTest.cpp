@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "loader/Json.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "support/TempFolder.h"
 
@@ -49,8 +49,10 @@ struct ActivityStepsTest : ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Runs the steps; the failure message, or "" when they ran to their end.
-  std::string Run(const std::string& steps) {
+  // plainFrames: the screen as a build without the renderer captures it.
+  std::string Run(const std::string& steps, bool plainFrames = false) {
     RunOptions o;
+    o.plainFrames = plainFrames;
     o.scene = dir / "scene";
     o.dataDirectory = dir / "data";
     Scenario scenario = Scenario::Parse("{\"steps\": [" + steps + "]}", "t.json", dir);
@@ -77,6 +79,34 @@ Picture ReadPng(const fs::path& path) {
   const size_t at = (static_cast<size_t>(png.height / 2) * png.width + png.width / 2) * 4;
   std::copy(px.begin() + static_cast<std::ptrdiff_t>(at), px.begin() + static_cast<std::ptrdiff_t>(at + 4), p.middle);
   return p;
+}
+
+// Without the renderer (WebAssembly) each press of the shutter still saves a photo, named by the
+// clock: a PNG file of the whole screen, plain black.
+TEST_F(ActivityStepsTest, WithoutTheRendererEveryPhotoIsAPlainFrameOfTheScreensSize) {
+  EXPECT_EQ(Run(R"j(
+    {"wait": 0.1},
+    {"press": "Näita"},
+    {"until": {"shown": "_cameraShutterButton", "timeout": 1}},
+    {"clock": "2026-12-31T23:59:59"},
+    {"shutter": true},
+    {"until": {"log": "Saved 31.12.2026_23:59:59.png", "timeout": 1}},
+    {"press": "Näita"},
+    {"until": {"shown": "_cameraShutterButton", "timeout": 1}},
+    {"clock": "2027-01-01T00:00:10"},
+    {"shutter": true},
+    {"until": {"log": "Saved 01.01.2027_00:00:10.png", "timeout": 1}},
+    {"expect": {"photos": 2}})j",
+                true),
+            "");
+  for (const char* name : {"31.12.2026_23:59:59.png", "01.01.2027_00:00:10.png"}) {
+    SCOPED_TRACE(name);
+    const Picture photo = ReadPng(dir / "data" / "gallery" / "Toots" / name);
+    EXPECT_EQ(photo.width, 1080u);
+    EXPECT_EQ(photo.height, 2340u);
+    EXPECT_EQ((std::vector<int>{photo.middle[0], photo.middle[1], photo.middle[2], photo.middle[3]}),
+              (std::vector<int>{0, 0, 0, 255}));
+  }
 }
 
 TEST_F(ActivityStepsTest, TheShutterSavesAPhotoOfTheScreenWithoutTheHud) {

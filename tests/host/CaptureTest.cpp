@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/device/Device.h"
@@ -124,6 +125,53 @@ TEST_F(CaptureTest, AThrowawayCaptureDrawsAndEncodesNothingButStillGivesAPhoto) 
   ASSERT_GE(png.size(), 24u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   EXPECT_EQ((std::vector<int>{png[19], png[23]}), (std::vector<int>{1, 1}));
+}
+
+// The width and height in a PNG file's header chunk; 0 x 0 when it is not a PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::vector<uint8_t>& png) {
+  if (png.size() < 24 || std::string(png.begin() + 1, png.begin() + 4) != "PNG") return {0, 0};
+  auto word = [&](size_t at) {
+    return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+  };
+  return {word(16), word(20)};
+}
+
+// As a build without the renderer captures: nothing is drawn, every read is a plain frame of the
+// rectangle's size, and each screen's PNG has that size, however often or in whichever order.
+TEST_F(CaptureTest, PlainFramesAreReadAtTheAskedSizeAndNothingIsDrawn) {
+  device.capture.SetPlainFrames(true);
+  photographer->TakePhoto();
+  device.capture.RequestFrame();
+  Frames(3);
+  EXPECT_EQ(device.capture.renderer(), nullptr);
+  ASSERT_TRUE(photographer->read) << photographer->error;
+  EXPECT_EQ(photographer->photo.width, 100);
+  EXPECT_EQ(photographer->photo.height, 50);
+  const std::vector<uint8_t>& px = photographer->photo.pixels;
+  ASSERT_EQ(px.size(), 100u * 50u * 4u);
+  EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{0, 0, 0, 255}));
+
+  ICapture& capture = *scene.services().capture;
+  RgbaImage scratch;
+  std::vector<uint8_t> png;
+  std::string error;
+  using Size = std::pair<uint32_t, uint32_t>;
+  for (const Size& size : {Size{1080, 2340}, Size{1080, 2340}, Size{64, 32}, Size{1080, 2340}}) {
+    ASSERT_TRUE(
+        capture.EncodeScreenToPNG(PixelRect{0, 0, int32_t(size.first), int32_t(size.second)}, scratch, png, error))
+        << error;
+    EXPECT_EQ(PngSize(png), size);
+  }
+  EXPECT_EQ(device.capture.reads(), 5);
+
+  for (const PixelRect& bad : {PixelRect{0, 0, 0, 10}, PixelRect{-1, 0, 1080, 2340}, PixelRect{0, 0, 20000, 10}}) {
+    EXPECT_FALSE(capture.ReadPixels(bad, scratch, error));
+    EXPECT_FALSE(capture.EncodeScreenToPNG(bad, scratch, png, error));
+    EXPECT_NE(error.find("is not a part of a screen"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(capture.EncodeScreenToPNG(PixelRect{-1, 0, 1080, 2340}, scratch, png, error));
+  EXPECT_EQ(error, "the screen could not be read: the rectangle -1, 0, 1080 x 2340 is not a part of a screen");
+  EXPECT_EQ(device.capture.reads(), 5);
 }
 
 TEST_F(CaptureTest, BorrowedToolsOutliveTheCaptureAndServeTheNext) {

@@ -56,6 +56,10 @@ TEST(PlacesCsv, ReadsWhatSpreadsheetsWrite) {
   EXPECT_EQ(places[1].address, "");
   EXPECT_EQ(places[1].where, "paigad.csv:5:1");  // the text before it holds a line break
 
+  // Columns without a name, as a spreadsheet leaves them, are passed over.
+  EXPECT_EQ(ParsePlacesCsv("name,latitude,,longitude,\nA,58.1,x,26.1,\nB,58.2,,26.2,y\n", "paigad.csv")[1].longitude,
+            26.2);
+
   const std::vector<Place> estonian = ParsePlacesCsv(
       "tekst;laius;pikkus;nimi\nVanas kirikus;58,6838;26,5845;Palamuse kirik\n;58,68;26,58;Õpetaja Lauri tuba\n",
       "paigad.csv");
@@ -336,10 +340,11 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
   EXPECT_NE(out.find("The end screen shows:\n  Sinus peitub ", at), std::string::npos) << out;
   EXPECT_NE(out.find("The scenario ran to its end."), std::string::npos) << out;
 
-  // Each picture differs from the start marker's and from the one before it all over.
+  // Each picture the camera looks for differs from the start marker's and from the one before it
+  // all over; each has its sheet to print, the same picture with its caption under it.
   const Picture start = ReadPng(dir / "tuur" / "markers" / "01-start.png");
   ASSERT_EQ(start.width, 1200);
-  ASSERT_EQ(start.height, 900);
+  ASSERT_EQ(start.height, 800);
   Picture before = start;
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(dir / "tuur" / "markers")) {
@@ -349,6 +354,10 @@ TEST_F(NewTourCli, AThirtyStationTourIsSoundAndPlaysToTheEndScreen) {
     EXPECT_GT(MeanDifference(p, start), 40) << entry.path();
     EXPECT_GT(MeanDifference(p, before), 40) << entry.path();
     before = p;
+    Picture sheet = ReadPng(dir / "tuur" / "print" / entry.path().filename());
+    ASSERT_EQ(sheet.height, p.height + 120) << entry.path();
+    sheet.rgba.resize(p.rgba.size());
+    EXPECT_EQ(sheet.rgba, p.rgba) << entry.path();
     ++pictures;
   }
   EXPECT_EQ(pictures, 29);

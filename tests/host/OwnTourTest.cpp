@@ -100,6 +100,62 @@ TEST_F(OwnTour, TheAutopilotPlaysTartuToItsEndScreen) {
   EXPECT_NE(r.output.find("autopilot: the tour is over"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("% tartlast!"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("penalty points: 0"), std::string::npos) << r.output;  // nothing skipped
+
+  // Pictures named otherwise than their stations: each station is shown one it has not seen.
+  const fs::path renamed = TartuWith(R"("_name": "Kaarsild")", R"("_name": "sild")");
+  std::string text = test::Read(renamed / "scene.json");
+  const std::string toome = R"("_name": "Toomemägi")";
+  text.replace(text.find(toome), toome.size(), R"("_name": "torn")");
+  std::ofstream(renamed / "scene.json", std::ios::binary | std::ios::trunc) << text;
+  const Result other = Rada("play --autopilot --scene " + renamed.string() + " --data-dir " + (dir / "data2").string());
+  EXPECT_EQ(other.exitCode, 0) << other.output;
+  EXPECT_NE(other.output.find("autopilot: the tour is over"), std::string::npos) << other.output;
+  EXPECT_NE(other.output.find("penalty points: 0"), std::string::npos) << other.output;
+}
+
+// No limit on the route's length: 200 stations of the tour's own naming, on a serpentine of
+// 20 by 10 points 100 m apart, each with its own picture and a character to listen to.
+TEST_F(OwnTour, TheAutopilotPlaysARouteOfTwoHundredStations) {
+  const fs::path scene = dir / "long";
+  fs::copy(kTartu, scene, fs::copy_options::recursive);
+  std::string text = test::Read(scene / "scene.json");
+  std::string stations;
+  std::string pictures;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "Peatus_" + std::to_string(1000 + i + 1).substr(1);
+    const int row = i / 20;
+    const int column = row % 2 == 0 ? i % 20 : 19 - i % 20;
+    const std::string point =
+        "[" + std::to_string(58.38 + 0.0009 * row) + ", " + std::to_string(26.72 + 0.0017 * column) + "]";
+    stations += std::string(i == 0 ? "" : ",\n") + R"({"location": {"locationSelection": ")" + name +
+                R"(", "coordinates": [)" + point + R"(]}, "arObject": {"prefab": )" +
+                (i == 0 ? "null" : "\"Vanemuine\"") + "}}";
+    if (i > 0) {
+      pictures += R"(, {"_imageAsBytes": "kaarsild", "_name": ")" + name + R"(", "_physicalWidth": 0.21})";
+    }
+  }
+  const size_t mapAt = text.find(R"("_locationMap": [)");
+  const size_t mapEnd = text.find(R"("_texts")");
+  ASSERT_TRUE(mapAt != std::string::npos && mapEnd != std::string::npos);
+  text.replace(mapAt, mapEnd - mapAt, R"("_locationMap": [)" + stations + "],\n");
+  const std::string firstPicture = R"({"_imageAsBytes": "init", "_name": "init", "_physicalWidth": 0.15})";
+  const size_t picturesAt = text.find(firstPicture) + firstPicture.size();
+  const size_t picturesEnd = text.find("]}}", picturesAt);
+  ASSERT_TRUE(picturesAt != std::string::npos && picturesEnd != std::string::npos);
+  text.replace(picturesAt, picturesEnd - picturesAt, pictures);
+  std::ofstream(scene / "scene.json", std::ios::binary | std::ios::trunc) << text;
+
+  const fs::path log = dir / "log.txt";
+  const Result r = Rada("play --autopilot --scene " + scene.string() + " --data-dir " + (dir / "data").string() +
+                        " --log " + log.string());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("warning"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("autopilot: the tour is over"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("penalty points: 0"), std::string::npos) << r.output;
+  const std::string lines = test::Read(log);
+  EXPECT_NE(lines.find("Reached destination Peatus_137"), std::string::npos);
+  EXPECT_NE(lines.find("Activity ended at Peatus_200"), std::string::npos);
+  EXPECT_NE(lines.find("No activities left"), std::string::npos);
 }
 
 TEST_F(OwnTour, CheckNotesAnOverriddenBuiltInRoleAndWarnsOfALostPlaceholder) {

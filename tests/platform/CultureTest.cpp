@@ -163,5 +163,24 @@ TEST(CultureTest, KnownCulturesNameTheCommonOnes) {
   }
 }
 
+// The quick check `--culture` makes says what the list says, "_" taken for "-".
+TEST(CultureTest, TheQuickCheckAgreesWithTheList) {
+  const std::vector<std::string> known = culture::KnownCultures();
+  for (const std::string& name : known) EXPECT_TRUE(culture::IsKnownCulture(name)) << name;
+  struct Case {
+    const char* name;
+    bool known;
+  };
+  const Case cases[] = {{"et-EE", true},  {"et_EE", true},    {"de", true},   {"en-US", true},
+                        {"xx-YY", false}, {"", false},        {"et-", false}, {"ET-EE", false},
+                        {"et-ee", false}, {"et-EE-x", false}, {"-EE", false}, {"e", false}};
+  for (const Case& c : cases) {
+    std::string dashed = c.name;
+    std::replace(dashed.begin(), dashed.end(), '_', '-');
+    EXPECT_EQ(std::find(known.begin(), known.end(), dashed) != known.end(), c.known) << c.name;
+    EXPECT_EQ(culture::IsKnownCulture(c.name), c.known) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace rada

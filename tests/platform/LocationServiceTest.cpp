@@ -87,6 +87,26 @@ TEST(SimLocationService, NoiseIsSeededAndDrifts) {
   EXPECT_LT(step / (a.size() - 1), rms / 2);
 }
 
+// The same seed gives the same error in every build, whichever compiler and libm: recorded runs
+// and the two builds' comparison rely on it. Metres north and east of the true position, for the
+// fixes at 0, 1 and 2 s; the floats' 0.4 m steps and the last bits of log and cos may differ.
+TEST(SimLocationService, ASeedGivesTheSameErrorInEveryBuild) {
+  SimLocationService gps;
+  gps.SetPlayerPosition(58.68, 26.58);
+  gps.SetNoise(3, 3);
+  gps.Start(3, 0);
+  const double metresPerDegree = 6371000.0 * 0.017453292519943295;
+  const double eastPerDegree = metresPerDegree * std::cos(58.68 * 0.017453292519943295);
+  const double expected[][2] = {{1.73, -0.67}, {2.15, -0.78}, {1.73, -0.56}};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) Pass(gps, 1);
+    const double north = (static_cast<double>(gps.lastData().latitude) - 58.68) * metresPerDegree;
+    const double east = (static_cast<double>(gps.lastData().longitude) - 26.58) * eastPerDegree;
+    EXPECT_NEAR(north, expected[i][0], 0.01) << "fix " << i;
+    EXPECT_NEAR(east, expected[i][1], 0.01) << "fix " << i;
+  }
+}
+
 TEST(SimCompassService, ReadsNothingWhileOff) {
   SimCompassService compass;
   compass.SetHeading(90);

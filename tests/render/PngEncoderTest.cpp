@@ -101,6 +101,20 @@ std::vector<uint8_t> DecodeStb(const std::vector<uint8_t>& file, int& w, int& h)
 
 uint8_t ColourType(const std::vector<uint8_t>& file) { return file.size() > 25 ? file[25] : 0xFF; }
 
+// The desktop's strip encoder and the WebAssembly build's stb_image_write one: the same pixels
+// in, the same pixels read back, the same errors.
+struct Encoder {
+  const char* name;
+  bool (*encode)(int threads, const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out, std::string& error,
+                 PngEncoder::PixelOrder order);
+};
+const Encoder kEncoders[] = {
+    {"strips", [](int threads, const uint8_t* rgba, int w, int h, std::vector<uint8_t>& out, std::string& error,
+                  PngEncoder::PixelOrder order) { return PngEncoder(threads).Encode(rgba, w, h, out, error, order); }},
+    {"stb", [](int, const uint8_t* rgba, int w, int h, std::vector<uint8_t>& out, std::string& error,
+               PngEncoder::PixelOrder order) { return EncodePngStb(rgba, w, h, out, error, order); }},
+};
+
 struct Case {
   const char* name;
   Kind kind;
@@ -124,20 +138,23 @@ TEST(PngEncoder, EveryDecoderReadsBackTheSamePixels) {
       {"mostly opaque HUD keeps alpha", Kind::HudOverTranslucent, 540, 1170, 2, 6},
       {"fewer rows than strips", Kind::CameraLike, 64, 5, 8, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> pixels = MakePicture(c.kind, c.width, c.height);
-    PngEncoder encoder(c.threads);
-    std::vector<uint8_t> file;
-    std::string error;
-    ASSERT_TRUE(encoder.Encode(pixels.data(), c.width, c.height, file, error)) << error;
-    EXPECT_EQ(ColourType(file), c.colourType);
-    int w = 0, h = 0;
-    EXPECT_EQ(DecodeLibpng(file, w, h), pixels);
-    EXPECT_EQ(w, c.width);
-    EXPECT_EQ(h, c.height);
-    EXPECT_EQ(DecodeSpng(file, w, h), pixels);
-    EXPECT_EQ(DecodeStb(file, w, h), pixels);
+  for (const Encoder& encoder : kEncoders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(encoder.name) + ": " + c.name);
+      const std::vector<uint8_t> pixels = MakePicture(c.kind, c.width, c.height);
+      std::vector<uint8_t> file;
+      std::string error;
+      ASSERT_TRUE(
+          encoder.encode(c.threads, pixels.data(), c.width, c.height, file, error, PngEncoder::PixelOrder::kRgba))
+          << error;
+      EXPECT_EQ(ColourType(file), c.colourType);
+      int w = 0, h = 0;
+      EXPECT_EQ(DecodeLibpng(file, w, h), pixels);
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.height);
+      EXPECT_EQ(DecodeSpng(file, w, h), pixels);
+      EXPECT_EQ(DecodeStb(file, w, h), pixels);
+    }
   }
 }
 
@@ -157,32 +174,36 @@ TEST(PngEncoder, ReusedEncoderWritesEachPictureWhole) {
 TEST(PngEncoder, ReadsOpaqueBgraPixelsAsTheFrameBufferHoldsThem) {
   const int w = 1081, h = 301;
   const std::vector<uint8_t> rgba = MakePicture(Kind::CameraLike, w, h);
-  std::vector<uint8_t> bgra = rgba;
-  for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-  PngEncoder encoder(3);
-  std::vector<uint8_t> file;
-  std::string error;
-  ASSERT_TRUE(encoder.Encode(bgra.data(), w, h, file, error, PngEncoder::PixelOrder::kBgraOpaque)) << error;
-  EXPECT_EQ(ColourType(file), 2);
-  int dw = 0, dh = 0;
-  EXPECT_EQ(DecodeSpng(file, dw, dh), rgba);
-  EXPECT_EQ(DecodeLibpng(file, dw, dh), rgba);
-  // A see-through pixel in the last strip: refused, not written with premultiplied colours.
-  bgra[bgra.size() - 1] = 128;
-  EXPECT_FALSE(encoder.Encode(bgra.data(), w, h, file, error, PngEncoder::PixelOrder::kBgraOpaque));
-  EXPECT_EQ(error, "the BGRA picture has pixels that are not opaque");
+  for (const Encoder& encoder : kEncoders) {
+    SCOPED_TRACE(encoder.name);
+    std::vector<uint8_t> bgra = rgba;
+    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(encoder.encode(3, bgra.data(), w, h, file, error, PngEncoder::PixelOrder::kBgraOpaque)) << error;
+    EXPECT_EQ(ColourType(file), 2);
+    int dw = 0, dh = 0;
+    EXPECT_EQ(DecodeSpng(file, dw, dh), rgba);
+    EXPECT_EQ(DecodeLibpng(file, dw, dh), rgba);
+    // A see-through pixel in the last strip: refused, not written with premultiplied colours.
+    bgra[bgra.size() - 1] = 128;
+    EXPECT_FALSE(encoder.encode(3, bgra.data(), w, h, file, error, PngEncoder::PixelOrder::kBgraOpaque));
+    EXPECT_EQ(error, "the BGRA picture has pixels that are not opaque");
+  }
 }
 
 TEST(PngEncoder, RefusesEmptyPictures) {
-  PngEncoder encoder(2);
-  std::vector<uint8_t> file{1, 2, 3};
-  std::string error;
-  const uint8_t px[4] = {0, 0, 0, 255};
-  EXPECT_FALSE(encoder.Encode(px, 0, 5, file, error));
-  EXPECT_EQ(error, "cannot encode a picture of 0 x 5 pixels");
-  EXPECT_TRUE(file.empty());
-  EXPECT_FALSE(encoder.Encode(px, 3, -1, file, error));
-  EXPECT_EQ(error, "cannot encode a picture of 3 x -1 pixels");
+  for (const Encoder& encoder : kEncoders) {
+    SCOPED_TRACE(encoder.name);
+    std::vector<uint8_t> file{1, 2, 3};
+    std::string error;
+    const uint8_t px[4] = {0, 0, 0, 255};
+    EXPECT_FALSE(encoder.encode(2, px, 0, 5, file, error, PngEncoder::PixelOrder::kRgba));
+    EXPECT_EQ(error, "cannot encode a picture of 0 x 5 pixels");
+    EXPECT_TRUE(file.empty());
+    EXPECT_FALSE(encoder.encode(2, px, 3, -1, file, error, PngEncoder::PixelOrder::kRgba));
+    EXPECT_EQ(error, "cannot encode a picture of 3 x -1 pixels");
+  }
 }
 
 }  // namespace

@@ -223,15 +223,19 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
     return out;
   }
   // The picture printed at a station: the one named as the station, else the first that is
-  // not the start marker.
+  // not the start marker and was not shown at an earlier station (a picture still tracked from
+  // there is not found anew), else the first that is not the start marker.
   std::string PictureFor(const std::string& station) {
     if (HasPicture(station)) return station;
+    std::string any;
     for (const ARImageDetectionManager* m : pictureLists()) {
       for (const auto& image : m->_images) {
-        if (image._name != kStartMarker) return image._name;
+        if (image._name == kStartMarker) continue;
+        if (shownPictures_.count(image._name) == 0) return image._name;
+        if (any.empty()) any = image._name;
       }
     }
-    return "";
+    return any;
   }
 
   void ShowPicture(const std::string& name) {
@@ -403,6 +407,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
         LevelCamera(0);
         SetSurface(true);
         ShowPicture(picture);
+        shownPictures_.insert(picture);
         tilted_ = false;
         linger_ = 0;
         Enter(Phase::WaitPlaced);
@@ -561,6 +566,7 @@ class AutopilotStep final : public ScenarioStep, public AutopilotHands {
   int station_ = 0;  // number of the station being played, from 1
   Leg leg_;
   bool tilted_ = false;
+  std::set<std::string> shownPictures_;  // at the stations so far
   double dwell_ = 0;
   double pace_ = 1.4;  // metres per second, the player's own
   double linger_ = 0;  // seconds the player reads on at this station

@@ -18,12 +18,12 @@
 #include <thread>
 
 #include "host/device/TempFolder.h"
-#include "loader/Json.h"
-#include "loader/SceneLoader.h"
 #include "host/report/RunRecorder.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioRunner.h"
+#include "loader/Json.h"
+#include "loader/SceneLoader.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
@@ -63,7 +63,11 @@ uint64_t AvailableBytes() {
 
 // The processors this process may run on (taskset and cgroups' cpusets narrow them); the
 // affinity mask is Linux only: emscripten's libc declares sched_getaffinity but has none.
+// WebAssembly built without threads (node, the browser) runs everything on its one thread.
 int UsableCores() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;
+#endif
 #if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -257,27 +261,35 @@ CalibrationResult Calibration::Run(const CalibrationOptions& options, const std:
   // Made here, so that a folder that cannot be made stops the calibration before a thread starts.
   std::vector<std::unique_ptr<CalibrationWorker>> kits;
   for (int j = 0; j < limit.jobs; ++j) kits.push_back(std::make_unique<CalibrationWorker>());
-  auto worker = [&](CalibrationWorker& kit) {
-    while (true) {
-      const int i = next.fetch_add(1);
-      if (i >= n) return;
-      const size_t k = static_cast<size_t>(i);
-      try {
-        result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &kit);
-      } catch (const std::exception& e) {
-        result.runs[k].seed = options.seed + static_cast<uint64_t>(i);
-        result.runs[k].failure = e.what();
-      }
-      done.fetch_add(1);
+  auto play = [&](CalibrationWorker& kit, int i) {
+    const size_t k = static_cast<size_t>(i);
+    try {
+      result.runs[k] = PlayOne(options, options.seed + static_cast<uint64_t>(i), &targets[k], &bases[k], &kit);
+    } catch (const std::exception& e) {
+      result.runs[k].seed = options.seed + static_cast<uint64_t>(i);
+      result.runs[k].failure = e.what();
     }
+    done.fetch_add(1);
   };
-  std::vector<std::thread> threads;
-  for (auto& kit : kits) threads.emplace_back(worker, std::ref(*kit));
-  while (done.load() < n) {
-    if (progress) progress(done.load(), n);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (kits.size() == 1) {
+    // One thread is all there is or all that is wanted: the runs play on the calling thread, as
+    // a build without threads (WebAssembly) must, and the bar moves after each run.
+    for (int i = 0; i < n; ++i) {
+      if (progress) progress(i, n);
+      play(*kits.front(), i);
+    }
+  } else {
+    auto worker = [&](CalibrationWorker& kit) {
+      for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1)) play(kit, i);
+    };
+    std::vector<std::thread> threads;
+    for (auto& kit : kits) threads.emplace_back(worker, std::ref(*kit));
+    while (done.load() < n) {
+      if (progress) progress(done.load(), n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (std::thread& t : threads) t.join();
   }
-  for (std::thread& t : threads) t.join();
   if (progress) progress(n, n);
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   for (size_t k = 0; k < targets.size(); ++k) {

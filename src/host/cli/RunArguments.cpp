@@ -11,8 +11,8 @@
 #include "host/cli/Cli.h"
 #include "host/cli/Suggest.h"
 #include "host/device/TempFolder.h"
-#include "platform/device/Clock.h"
 #include "platform/Compat.h"
+#include "platform/device/Clock.h"
 #include "platform/device/CultureData.h"
 
 #ifdef __EMSCRIPTEN__
@@ -66,13 +66,6 @@ fs::path FreshDataDir() {
   } catch (const std::runtime_error& e) {
     throw UsageError(std::string(e.what()) + "; give --data-dir");
   }
-}
-
-std::string CultureId(std::string name) {
-  for (char& c : name) {
-    if (c == '-') c = '_';
-  }
-  return name;
 }
 
 }  // namespace
@@ -167,11 +160,9 @@ ResolvedRun ResolveRun(const RunArguments& args) {
     o.clock = *clock;
   }
 
-  bool known = false;
-  const std::string id = CultureId(args.culture);
-  const std::vector<std::string> cultures = KnownCultures();
-  for (const std::string& c : cultures) known = known || CultureId(c) == id;
-  if (!known) {
+  // The whole list only for a culture it lacks, to suggest names: Intl's takes a while to make.
+  if (!culture::IsKnownCulture(args.culture)) {
+    const std::vector<std::string> cultures = KnownCultures();
     std::string near = DidYouMean(args.culture, cultures, 5);
     if (near.empty())
       near = "; cultures are named as et-EE, en-US or de (" + std::to_string(cultures.size()) + " known)";

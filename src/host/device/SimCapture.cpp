@@ -24,6 +24,51 @@ const Renderer* SimCapture::renderer() const {
 #endif
 }
 
+namespace {
+
+// Whether a plain frame can be read of the rectangle: it lies on a screen of at most 16384
+// pixels a side.
+bool PlainRectFits(const PixelRect& rect, std::string& error) {
+  constexpr int32_t kMaxSide = 16384;
+  if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.width > kMaxSide ||
+      rect.height > kMaxSide) {
+    error = "the rectangle " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+            std::to_string(rect.width) + " x " + std::to_string(rect.height) + " is not a part of a screen";
+    return false;
+  }
+  return true;
+}
+
+// A plain frame: opaque black.
+bool ReadPlainFrame(const PixelRect& rect, RgbaImage& out, std::string& error) {
+  if (!PlainRectFits(rect, error)) return false;
+  out.width = rect.width;
+  out.height = rect.height;
+  out.pixels.resize(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4);
+  for (size_t i = 0; i < out.pixels.size(); i += 4) {
+    out.pixels[i] = out.pixels[i + 1] = out.pixels[i + 2] = 0;
+    out.pixels[i + 3] = 255;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SimCapture::ReadRendered([[maybe_unused]] const PixelRect& rect, [[maybe_unused]] RgbaImage& out,
+                              std::string& error) {
+#if RADA_HAS_RENDERER
+  Renderer* renderer = tools_->renderer.get();
+  if (renderer == nullptr) {
+    error = "nothing has been rendered yet";
+    return false;
+  }
+  return renderer->ReadPixels(rect, out, error);
+#else
+  error = kNoRenderer;
+  return false;
+#endif
+}
+
 Renderer* SimCapture::renderer() {
 #if RADA_HAS_RENDERER
   return tools_->renderer.get();
@@ -40,30 +85,7 @@ bool SimCapture::ReadPixels(const PixelRect& rect, RgbaImage& out, std::string& 
     ++reads_;
     return true;
   }
-#if RADA_HAS_RENDERER
-  Renderer* renderer = tools_->renderer.get();
-  if (renderer == nullptr) {
-    error = "nothing has been rendered yet";
-    return false;
-  }
-  if (!renderer->ReadPixels(rect, out, error)) return false;
-#else
-  // No renderer: an opaque black frame of the asked size, at most 16384 pixels a side.
-  constexpr int32_t kMaxSide = 16384;
-  if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 || rect.width > kMaxSide ||
-      rect.height > kMaxSide) {
-    error = "the rectangle " + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
-            std::to_string(rect.width) + " x " + std::to_string(rect.height) + " is not a part of a screen";
-    return false;
-  }
-  out.width = rect.width;
-  out.height = rect.height;
-  out.pixels.resize(static_cast<size_t>(rect.width) * static_cast<size_t>(rect.height) * 4);
-  for (size_t i = 0; i < out.pixels.size(); i += 4) {
-    out.pixels[i] = out.pixels[i + 1] = out.pixels[i + 2] = 0;
-    out.pixels[i + 3] = 255;
-  }
-#endif
+  if (!(plain_ ? ReadPlainFrame(rect, out, error) : ReadRendered(rect, out, error))) return false;
   ++reads_;
   return true;
 }
@@ -94,6 +116,27 @@ bool SimCapture::EncodeToPNG(const RgbaImage& image, std::vector<uint8_t>& out, 
 
 bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, std::vector<uint8_t>& out,
                                    std::string& error) {
+  if (plain_ && !throwaway_) {
+    CaptureTools& t = *tools_;
+    if (t.plainPng.empty() || t.plainWidth != rect.width || t.plainHeight != rect.height) {
+      t.plainPng.clear();
+      std::vector<uint8_t> png;
+      if (!ICapture::EncodeScreenToPNG(rect, scratch, png, error)) return false;
+      t.plainPng = std::move(png);
+      t.plainWidth = rect.width;
+      t.plainHeight = rect.height;
+    } else {
+      // The same picture again; the rectangle is still checked as a read would.
+      std::string why;
+      if (!PlainRectFits(rect, why)) {
+        error = "the screen could not be read: " + why;
+        return false;
+      }
+      ++reads_;
+    }
+    out = t.plainPng;
+    return true;
+  }
 #if RADA_HAS_RENDERER
   const Renderer* renderer = tools_->renderer.get();
   if (throwaway_ || renderer == nullptr) return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
@@ -116,7 +159,7 @@ bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, st
 
 void SimCapture::Render([[maybe_unused]] const Scene& scene, [[maybe_unused]] const CameraView& view) {
 #if RADA_HAS_RENDERER
-  if (throwaway_) return;
+  if (throwaway_ || plain_) return;
   CaptureTools& t = *tools_;
   if (!t.renderer) t.renderer = std::make_unique<Renderer>();
   t.renderer->Render(scene, view);

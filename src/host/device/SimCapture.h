@@ -1,7 +1,8 @@
 #pragma once
 // The simulated phone's screen capture: the software renderer's frame buffer, read back as RGBA,
 // and the fast PNG encoder. A build without the renderer (RADA_HAS_RENDERER 0, WebAssembly) reads
-// a plain frame of the asked size instead, so photos are still taken, named and saved.
+// a plain frame of the asked size instead, so photos are still taken, named and saved; a desktop
+// test can ask for plain frames too (SetPlainFrames).
 //
 // Nothing is drawn until a frame is asked for: the device asks in the scene's render step when a
 // routine waits for the end of the frame, or when the host writes frames as pictures.
@@ -44,6 +45,11 @@ struct CaptureTools {
   // Strips of a picture encoded at once: 2 puts a full-screen photo in one frame; 1 encodes on
   // the run's own thread, for many runs side by side.
   int encoderThreads = 2;
+  // The last plain frame's PNG and its size in pixels: every plain frame of a size is the same
+  // picture, so it is encoded once.
+  std::vector<uint8_t> plainPng;
+  int32_t plainWidth = 0;
+  int32_t plainHeight = 0;
 };
 
 class SimCapture : public ICapture {
@@ -67,6 +73,10 @@ class SimCapture : public ICapture {
   // that picture's PNG. The game goes through the same steps; only the pixels are missing.
   void SetThrowaway(bool throwaway) { throwaway_ = throwaway; }
   bool throwaway() const { return throwaway_; }
+  // Plain frames in place of the renderer's: a read gives an opaque black picture of the asked
+  // size (at most 16384 pixels a side) and nothing is drawn. Always on without the renderer.
+  void SetPlainFrames(bool plain) { plain_ = plain || !RADA_HAS_RENDERER; }
+  bool plainFrames() const { return plain_; }
 
   // Draws the scene's screen now (the renderer is made on first use).
   void Render(const Scene& scene, const CameraView& view);
@@ -84,7 +94,11 @@ class SimCapture : public ICapture {
  private:
   CaptureTools own_;
   CaptureTools* tools_ = &own_;
+  // The renderer's last frame, read back.
+  bool ReadRendered(const PixelRect& rect, RgbaImage& out, std::string& error);
+
   bool throwaway_ = false;
+  bool plain_ = !RADA_HAS_RENDERER;
   bool frameRequested_ = false;
   int64_t reads_ = 0;
 };

@@ -49,25 +49,17 @@ Rgb Colour(Numbers& n) {
 
 void Fill(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-}  // namespace
-
-std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view caption) {
-  constexpr int kBand = 150;  // the caption's band, pixels high
-  constexpr int kTop = kMarkerHeight - kBand;
-  PictureCanvas canvas(kMarkerWidth, kMarkerHeight);
+// The picture itself, at the top of `canvas`.
+void DrawTexture(PictureCanvas& canvas, std::string_view seed) {
   cairo_t* cr = canvas.cr();
   Numbers n(seed);
-
   // Everything is coarse, a tenth of the picture and more: a print seen from 1.5 m fills some
   // 80 pixels of a camera's frame, where fine detail is gone. Tiles of uneven sizes first: a
   // corner wherever they meet.
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, kMarkerWidth, kTop);
-  cairo_clip(cr);
-  for (double y = 0; y < kTop;) {
-    const double h = n.Between(90, 260);
+  for (double y = 0; y < kMarkerHeight;) {
+    const double h = n.Between(130, 340);
     for (double x = 0; x < kMarkerWidth;) {
-      const double w = n.Between(90, 300);
+      const double w = n.Between(130, 380);
       Fill(cr, Colour(n));
       cairo_rectangle(cr, x, y, w, h);
       cairo_fill(cr);
@@ -76,9 +68,9 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
     y += h;
   }
   // Polygons of three to seven corners, turned every way, some outlined.
-  for (int i = 0; i < 45; ++i) {
-    const double cx = n.Between(0, kMarkerWidth), cy = n.Between(0, kTop);
-    const double radius = n.Between(60, 230);
+  for (int i = 0; i < 35; ++i) {
+    const double cx = n.Between(0, kMarkerWidth), cy = n.Between(0, kMarkerHeight);
+    const double radius = n.Between(90, 300);
     const int corners = 3 + n.Below(5);
     double angle = n.Between(0, 2 * std::numbers::pi);
     for (int k = 0; k < corners; ++k) {
@@ -103,29 +95,44 @@ std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view c
     Fill(cr, Colour(n));
     cairo_set_line_width(cr, n.Between(14, 36));
     if (n.Below(2) == 0) {
-      cairo_arc(cr, n.Between(0, kMarkerWidth), n.Between(0, kTop), n.Between(20, 90), n.Between(0, 3),
+      cairo_arc(cr, n.Between(0, kMarkerWidth), n.Between(0, kMarkerHeight), n.Between(20, 90), n.Between(0, 3),
                 n.Between(3.5, 6.28));
     } else {
-      cairo_move_to(cr, n.Between(0, kMarkerWidth), n.Between(0, kTop));
+      cairo_move_to(cr, n.Between(0, kMarkerWidth), n.Between(0, kMarkerHeight));
       cairo_rel_line_to(cr, n.Between(-300, 300), n.Between(-300, 300));
     }
     cairo_stroke(cr);
   }
-  cairo_restore(cr);
+}
 
-  // The caption: dark letters on white, from the left, so the band too is unlike its mirror.
-  Fill(cr, {1, 1, 1});
-  cairo_rectangle(cr, 0, kTop, kMarkerWidth, kBand);
-  cairo_fill(cr);
+}  // namespace
+
+std::vector<uint8_t> DrawMarkerPicture(std::string_view seed) {
+  PictureCanvas canvas(kMarkerWidth, kMarkerHeight);
+  DrawTexture(canvas, seed);
+  return canvas.Png();
+}
+
+std::vector<uint8_t> DrawMarkerPrint(std::string_view seed, std::string_view caption) {
+  constexpr int kBand = 120;  // the caption's band, pixels high
+  PictureCanvas canvas(kMarkerWidth, kMarkerHeight + kBand);
+  cairo_t* cr = canvas.cr();
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, kMarkerWidth, kMarkerHeight);
+  cairo_clip(cr);
+  DrawTexture(canvas, seed);
+  cairo_restore(cr);
+  // The caption: dark letters on white under the picture, from the left.
+  const double top = kMarkerHeight;
   Fill(cr, {0, 0, 0});
-  cairo_rectangle(cr, 0, kTop, kMarkerWidth, 8);
+  cairo_rectangle(cr, 0, top, kMarkerWidth, 8);
   cairo_fill(cr);
   double size = 64;
   while (size > 24 && canvas.TextWidth(caption, size, true) > kMarkerWidth - 80) size -= 4;
   cairo_save(cr);
-  cairo_rectangle(cr, 0, kTop, kMarkerWidth - 40, kBand);
+  cairo_rectangle(cr, 0, top, kMarkerWidth - 40, kBand);
   cairo_clip(cr);
-  canvas.Text(caption, 40, kTop + 4 + (kBand - 4) / 2.0, size, true, {0.05, 0.05, 0.1},
+  canvas.Text(caption, 40, top + 4 + (kBand - 4) / 2.0, size, true, {0.05, 0.05, 0.1},
               PictureCanvas::Anchor::kLeftMiddle);
   cairo_restore(cr);
   return canvas.Png();

@@ -8,11 +8,15 @@
 
 namespace rada {
 
-// The picture as a PNG file of kMarkerWidth x kMarkerHeight pixels, the same for the same
-// `seed` and `caption`. The caption (the station's number and name) stands in a band along its
-// bottom edge, so whoever puts up the prints can tell them apart.
+// The picture the camera looks for, as a PNG file of kMarkerWidth x kMarkerHeight pixels, the
+// same for the same `seed`. It carries no text: pictures that shared a caption's letters would
+// look alike to the camera.
 inline constexpr int kMarkerWidth = 1200;
-inline constexpr int kMarkerHeight = 900;
-std::vector<uint8_t> DrawMarkerPicture(std::string_view seed, std::string_view caption);
+inline constexpr int kMarkerHeight = 800;
+std::vector<uint8_t> DrawMarkerPicture(std::string_view seed);
+
+// The sheet to print: the same picture with `caption` (the station's number and name) in a band
+// under it, so whoever puts up the prints can tell them apart; 120 pixels taller.
+std::vector<uint8_t> DrawMarkerPrint(std::string_view seed, std::string_view caption);
 
 }  // namespace rada

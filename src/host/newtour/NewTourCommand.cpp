@@ -29,7 +29,7 @@ int NewTour(const NewTourArguments& args) {
     const std::filesystem::path scenario = std::filesystem::path(args.folder) / TourWriter::kScenarioName;
     std::cout << fmt::format("Wrote a tour of {} stations ({:.1f} km from the first to the last) to {}: {} files.\n",
                              places.size(), tour.routeMetres / 1000, args.folder, tour.files.size());
-    std::cout << fmt::format("Print the pictures in {}/markers, then play it: rada play --scene {} --scenario {}\n",
+    std::cout << fmt::format("Print the sheets in {}/print, then play it: rada play --scene {} --scenario {}\n",
                              args.folder, args.folder, scenario.string());
     return kExitCompleted;
   } catch (const json::InputError& e) {

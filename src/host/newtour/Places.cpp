@@ -289,6 +289,9 @@ std::vector<Place> ParsePlacesCsv(std::string_view text, const std::string& file
   for (const ColumnName& n : kColumnNames) known.emplace_back(n.name);
   for (size_t i = 0; i < header.size(); ++i) {
     const std::string word = Lowered(Trimmed(header[i].text));
+    // A spreadsheet writes a separator for every column it ever formatted; one without a name
+    // holds nothing of ours.
+    if (word.empty()) continue;
     const auto named = std::find_if(std::begin(kColumnNames), std::end(kColumnNames),
                                     [&](const ColumnName& n) { return word == n.name; });
     const std::string where = csv.Where(header[i].line, header[i].column);

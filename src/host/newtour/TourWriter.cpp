@@ -24,10 +24,10 @@ constexpr int kMapPixels = 1024;
 // The pace the end screen's walking target and the scenario's walk assume: an unhurried walk,
 // metres per second.
 constexpr double kPace = 1.4;
-// How wide the pictures are printed, metres: across an A4 sheet without margins, or on A3. A
-// camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; an A4
-// sheet's 21 cm are found only to about 1 m.
-constexpr double kPrintedWidth = 0.3;
+// How wide the pictures are printed, metres: across an A3 sheet, caption and margins included.
+// A camera finds a print of this size from 0.3 to 1.5 m away, turned up to 45 degrees; one as
+// wide as an A4 sheet (21 cm) only to about 1 m.
+constexpr double kPrintedWidth = 0.36;
 // Seconds a guide's line stays in its bubble.
 constexpr double kLineSeconds = 4;
 
@@ -118,9 +118,9 @@ std::string TourWriter::GuideName(size_t number) { return "Giid " + std::to_stri
 TourWriter::TourWriter(std::vector<Place> places, std::string source)
     : places_(std::move(places)), source_(std::move(source)) {}
 
-std::string TourWriter::PictureFile(size_t index) const {
-  if (index == 0) return "markers/01-start.png";
-  return fmt::format("markers/{:02}-{}.png", index + 1, Slug(places_[index].name));
+std::string TourWriter::PictureFile(size_t index, std::string_view folder) const {
+  if (index == 0) return fmt::format("{}/01-start.png", folder);
+  return fmt::format("{}/{:02}-{}.png", folder, index + 1, Slug(places_[index].name));
 }
 
 WrittenTour TourWriter::Write(const fs::path& folder, bool force) const {
@@ -140,6 +140,7 @@ WrittenTour TourWriter::Write(const fs::path& folder, bool force) const {
   }
   MakeFolder(folder);
   MakeFolder(folder / "markers");
+  MakeFolder(folder / "print");
   MakeFolder(folder / "map");
 
   WrittenTour written;
@@ -165,10 +166,12 @@ WrittenTour TourWriter::Write(const fs::path& folder, bool force) const {
   write("map.json", MapFragment(written.area));
   write("characters.json", CharacterFragment());
   write(kScenarioName, Scenario());
-  write(PictureFile(0), BytesOf(DrawMarkerPicture(kStartMarker, "Start: " + Shown(places_[0].name))));
-  for (size_t i = 1; i < places_.size(); ++i) {
-    const std::string caption = fmt::format("{}. {}", i + 1, Shown(places_[i].name));
-    write(PictureFile(i), BytesOf(DrawMarkerPicture(places_[i].name, caption)));
+  for (size_t i = 0; i < places_.size(); ++i) {
+    const std::string seed = i == 0 ? kStartMarker : places_[i].name;
+    const std::string caption =
+        i == 0 ? "Start: " + Shown(places_[0].name) : fmt::format("{}. {}", i + 1, Shown(places_[i].name));
+    write(PictureFile(i, "markers"), BytesOf(DrawMarkerPicture(seed)));
+    write(PictureFile(i, "print"), BytesOf(DrawMarkerPrint(seed, caption)));
   }
   write("map/map.png", BytesOf(DrawTourMap(places_, written.area, kMapPixels)));
   return written;
@@ -311,24 +314,26 @@ std::string TourWriter::TourFragment(double routeMetres) const {
 
 std::string TourWriter::ArFragment() const {
   std::string assets = fmt::format(R"j(    {{"name": {0}, "kind": "text", "file": {1}}},
-    {{"name": {0}, "kind": "sprite", "file": {1}}})j",
-                                   Q(kStartMarker), Q(PictureFile(0)));
+    {{"name": {0}, "kind": "sprite", "file": {2}}})j",
+                                   Q(kStartMarker), Q(PictureFile(0, "markers")), Q(PictureFile(0, "print")));
   std::string images = fmt::format(R"j(            {{"_imageAsBytes": {0}, "_name": {0}, "_physicalWidth": {1}}})j",
                                    Q(kStartMarker), kPrintedWidth);
   for (size_t i = 1; i < places_.size(); ++i) {
-    const std::string name = Q(places_[i].name), file = Q(PictureFile(i));
+    const std::string name = Q(places_[i].name), file = Q(PictureFile(i, "markers")),
+                      print = Q(PictureFile(i, "print"));
     assets += fmt::format(
         ",\n    {{\"name\": {0}, \"kind\": \"text\", \"file\": {1}}},\n"
-        "    {{\"name\": {0}, \"kind\": \"sprite\", \"file\": {1}}}",
-        name, file);
+        "    {{\"name\": {0}, \"kind\": \"sprite\", \"file\": {2}}}",
+        name, file, print);
     images += fmt::format(",\n            {{\"_imageAsBytes\": {0}, \"_name\": {0}, \"_physicalWidth\": {1}}}", name,
                           kPrintedWidth);
   }
   return fmt::format(
       R"j(// The AR side: the AR object (tag "AR") with marker detection, the plane spawner and the AR
-// object manager; the session template; the offset tuning panel; and the printed pictures, one
-// per station, named as the station (markers/*.png, 30 cm wide when printed). The HUD shows the
-// same picture as the next station's.
+// object manager; the session template; the offset tuning panel; and the pictures the camera looks
+// for, one per station, named as the station (markers/*.png: "text" assets, the detector's). The
+// sheets to print, 36 cm wide, are print/*.png: the same pictures with a caption under them, which
+// the HUD shows as the next station's picture (the "sprite" assets).
 {{
   "assets": [
 {assets}

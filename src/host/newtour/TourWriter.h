@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/newtour/Places.h"
@@ -51,7 +52,8 @@ class TourWriter {
   std::string MapFragment(const MapArea& area) const;
   std::string CharacterFragment() const;
   std::string Scenario() const;
-  std::string PictureFile(size_t index) const;  // "markers/03-raekoja-plats.png"
+  // "markers/03-raekoja-plats.png": the picture of station index + 1 in `folder`.
+  std::string PictureFile(size_t index, std::string_view folder) const;
 
   std::vector<Place> places_;
   std::string source_;

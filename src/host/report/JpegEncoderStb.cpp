@@ -1,4 +1,6 @@
-// The report's JPEG encoder without turbojpeg (WebAssembly): stb_image_write.
+// The report's JPEG encoder without turbojpeg (WebAssembly): stb_image_write. EncodeJpegStb is
+// built everywhere (the desktop's tests read its files back); EncodeJpeg only where
+// RADA_STB_ENCODERS says this build encodes with it.
 #include <algorithm>
 
 #include "host/report/JpegEncoder.h"
@@ -26,7 +28,7 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
-std::string EncodeJpeg(const uint8_t* rgb, int width, int height, int quality, std::string& error) {
+std::string EncodeJpegStb(const uint8_t* rgb, int width, int height, int quality, std::string& error) {
   std::string out;
   if (width <= 0 || height <= 0 ||
       stbi_write_jpg_to_func(Append, &out, width, height, 3, rgb, std::clamp(quality, 1, 100)) == 0) {
@@ -35,5 +37,11 @@ std::string EncodeJpeg(const uint8_t* rgb, int width, int height, int quality, s
   }
   return out;
 }
+
+#ifdef RADA_STB_ENCODERS
+std::string EncodeJpeg(const uint8_t* rgb, int width, int height, int quality, std::string& error) {
+  return EncodeJpegStb(rgb, width, height, quality, error);
+}
+#endif
 
 }  // namespace rada

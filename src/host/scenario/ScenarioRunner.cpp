@@ -34,6 +34,7 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
   framesPerReport_ = options_.fps > 0 ? options_.fps : 30;
   device_.capture.UseTools(options_.captureTools);
   device_.capture.SetThrowaway(options_.throwawayPhotos);
+  device_.capture.SetPlainFrames(options_.plainFrames);
   if (!options_.dataDirectory.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDirectory, ec);

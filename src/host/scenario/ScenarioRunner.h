@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "host/device/Device.h"
-#include "loader/SceneLoader.h"
 #include "host/scenario/Observers.h"
 #include "host/scenario/Scenario.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/SceneLoader.h"
 #include "platform/device/Clock.h"
 #include "platform/scene/Log.h"
 
@@ -47,6 +47,8 @@ struct RunOptions {
   CaptureTools* captureTools = nullptr;
   // The data folder is deleted unseen after the run: photos are neither drawn nor encoded.
   bool throwawayPhotos = false;
+  // Plain black frames in place of the renderer's, as a build without the renderer takes them.
+  bool plainFrames = false;
 };
 
 enum class RunResult { Completed, Failed };

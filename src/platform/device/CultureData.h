@@ -22,6 +22,9 @@ NumberSymbols ReadNumberSymbols(const std::string& locale);
 
 // The cultures the data knows, named as the device names them ("et-EE", "de").
 std::vector<std::string> KnownCultures();
+// Whether KnownCultures() names this culture, "_" taken for "-" ("et_EE"); far cheaper than the
+// list where Intl has to be asked for every language.
+bool IsKnownCulture(const std::string& name);
 
 // A culture's date and time formats, made once: making them loads the locale's data. Not for two
 // threads at once (ICU's formatters are not).

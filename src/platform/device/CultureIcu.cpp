@@ -9,6 +9,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ std::vector<std::string> KnownCultures() {
     names.push_back(std::move(name));
   }
   return names;
+}
+
+bool IsKnownCulture(const std::string& name) {
+  std::string wanted = name;
+  std::replace(wanted.begin(), wanted.end(), '_', '-');
+  const std::vector<std::string> known = KnownCultures();
+  return std::find(known.begin(), known.end(), wanted) != known.end();
 }
 
 NumberSymbols ReadNumberSymbols(const std::string& locale) {

@@ -1,5 +1,6 @@
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,22 @@ EM_JS(int, rada_intl_cultures, (char* out, int size), {
   return bytes;
 });
 
+// 1 when the list above names the culture, 0 when it does not, -1 when only the list can tell:
+// a two-letter language is asked alone ("de", "de-DE"); the few that Intl names otherwise
+// ("sr-Latn", "fil") are found in the list.
+EM_JS(int, rada_intl_is_known, (const char* name), {
+  const parts = /^([a-z]{2})(?:-([A-Z]{2}))?$/.exec(UTF8ToString(name).replace(/_/g, "-"));
+  if (!parts) return -1;
+  try {
+    const language = parts[1];
+    if (Intl.NumberFormat.supportedLocalesOf([language], {localeMatcher: "lookup"})[0] !== language) return 0;
+    if (parts[2] === undefined) return 1;
+    return new Intl.Locale(language).maximize().region === parts[2] ? 1 : 0;
+  } catch (e) {
+    return -1;
+  }
+});
+
 // clang-format on
 
 namespace rada::culture {
@@ -115,6 +132,15 @@ std::vector<std::string> KnownCultures() {
   std::string_view text(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
   while (!text.empty()) names.push_back(Field(text));
   return names;
+}
+
+bool IsKnownCulture(const std::string& name) {
+  const int quick = rada_intl_is_known(name.c_str());
+  if (quick >= 0) return quick == 1;
+  std::string wanted = name;
+  std::replace(wanted.begin(), wanted.end(), '_', '-');
+  const std::vector<std::string> known = KnownCultures();
+  return std::find(known.begin(), known.end(), wanted) != known.end();
 }
 
 // Intl keeps its own locale data; the formatter keeps only the culture's name.

@@ -73,8 +73,11 @@ void SimLocationService::SetNoise(float meters, uint64_t seed) {
   noiseState_ = seed;
   noiseOffset_ = Vec2(0, 0);
   if (noiseMeters_ > 0) {
-    noiseOffset_ = Vec2(static_cast<float>(Gaussian(noiseState_) * noiseMeters_),
-                        static_cast<float>(Gaussian(noiseState_) * noiseMeters_));
+    // One draw a statement: the order of a call's arguments is the compiler's choice (GCC and
+    // clang differ), and the same seed must give the same offset in every build. East first.
+    const float east = static_cast<float>(Gaussian(noiseState_) * noiseMeters_);
+    const float north = static_cast<float>(Gaussian(noiseState_) * noiseMeters_);
+    noiseOffset_ = Vec2(north, east);
   }
 }
 
