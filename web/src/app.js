@@ -85,7 +85,10 @@ async function main() {
   // A fixed seed (#seed=N) repeats a run, as the desktop's --seed does.
   const seed = Number((/seed=(\d+)/.exec(window.location.hash) || [])[1] || Date.now() % 2147483647);
   const game = new Module.WebGame('/tour', '/data', culture, seed);
-  const dpr = () => window.devicePixelRatio || 1;
+  // The HUD is laid out in device pixels for a screen at least 1080 wide, as phones have; a
+  // window with fewer device pixels (a desktop browser at ratio 1) draws at that width and lets
+  // the browser scale the canvas down, so nothing runs off its edge.
+  const dpr = () => Math.max(window.devicePixelRatio || 1, 1080 / Math.max(1, canvas.clientWidth));
   const resize = () => {
     canvas.width = Math.round(canvas.clientWidth * dpr());
     canvas.height = Math.round(canvas.clientHeight * dpr());
