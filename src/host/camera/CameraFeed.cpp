@@ -108,7 +108,11 @@ CameraFeed::CameraFeed(const fs::path& source, double folderFps) : state_(std::m
   if (!fs::exists(source, ec)) throw json::InputError(source.string() + ": no such video file or folder");
   // OpenCV's own complaints about a file it cannot open would bury the one line that says so.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-  const bool opened = s.video.open(source.string(), cv::CAP_FFMPEG) || s.video.open(source.string(), cv::CAP_ANY);
+  // Only the backends that read files: asking every backend (CAP_ANY) also probes cameras over USB
+  // and FireWire, which is slow and leaks inside those libraries.
+  const bool opened = s.video.open(source.string(), cv::CAP_FFMPEG) ||
+                      s.video.open(source.string(), cv::CAP_OPENCV_MJPEG) ||
+                      s.video.open(source.string(), cv::CAP_GSTREAMER);
   if (!opened || !s.video.isOpened()) {
     throw json::InputError(source.string() + ": cannot be read as a video");
   }
