@@ -32,22 +32,38 @@ namespace fs = std::filesystem;
 
 const fs::path kVillage = fs::path(RADA_TEST_SOURCE_DIR) / "scenes" / "village";
 
+// The demo walk played up to `at` seconds of simulated time and held there, in a data folder of
+// its own, so a benchmark can draw that moment again and again.
+struct DemoHeldAt {
+  bench::BenchFolder data;
+  ScenarioRunner runner;
+
+  DemoHeldAt(const std::string& folder, double at) : data(folder), runner(Options(data), Registry()) {
+    runner.afterFrame.Add([at](ScenarioRunner& r) {
+      if (r.time() >= at) r.Stop();
+    });
+    Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
+    runner.Run(scenario);
+  }
+
+  static RunOptions Options(const bench::BenchFolder& folder) {
+    RunOptions options;
+    options.scene = kVillage;
+    options.dataDirectory = folder.path();
+    return options;
+  }
+  static const ComponentRegistry& Registry() {
+    RegisterAllComponents();
+    RegisterAllSteps();
+    return ComponentRegistry::Global();
+  }
+};
+
 // Frame draws at a moment of the demo walk: 30 s walking with the compass (HUD over sky and
 // ground), 70 s a character talking, 250 s the map open.
 void BM_DrawFrame(benchmark::State& state) {
-  RegisterAllComponents();
-  RegisterAllSteps();
-  bench::BenchFolder data("rada-bench-render");
-  RunOptions options;
-  options.scene = kVillage;
-  options.dataDirectory = data.path();
-  Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
-  ScenarioRunner runner(options, ComponentRegistry::Global());
-  const double at = static_cast<double>(state.range(0));
-  runner.afterFrame.Add([&](ScenarioRunner& r) {
-    if (r.time() >= at) r.Stop();
-  });
-  runner.Run(scenario);
+  DemoHeldAt demo("rada-bench-render", static_cast<double>(state.range(0)));
+  ScenarioRunner& runner = demo.runner;
   Device& device = runner.device();
   for (auto _ : state) device.capture.Render(runner.scene(), device.CameraViewNow());
   state.SetLabel(runner.CurrentStation());
@@ -59,19 +75,8 @@ BENCHMARK(BM_DrawFrame)->Arg(30)->Arg(70)->Arg(250)->Unit(benchmark::kMillisecon
 // a few frames of warm-up the list's buffers and the text layouts are kept: allocs_per_frame
 // (malloc level) is the goal's figure, 0 for a screen whose texts do not change.
 void BM_BuildDrawList(benchmark::State& state) {
-  RegisterAllComponents();
-  RegisterAllSteps();
-  bench::BenchFolder data("rada-bench-draw-list");
-  RunOptions options;
-  options.scene = kVillage;
-  options.dataDirectory = data.path();
-  Scenario scenario = Scenario::LoadFile(kVillage / "demo.scenario.json");
-  ScenarioRunner runner(options, ComponentRegistry::Global());
-  const double at = static_cast<double>(state.range(0));
-  runner.afterFrame.Add([&](ScenarioRunner& r) {
-    if (r.time() >= at) r.Stop();
-  });
-  runner.Run(scenario);
+  DemoHeldAt demo("rada-bench-draw-list", static_cast<double>(state.range(0)));
+  ScenarioRunner& runner = demo.runner;
   const CameraView view = runner.device().CameraViewNow();
   Renderer renderer;
   DrawListBuilder& builder = renderer.builder();
