@@ -87,6 +87,11 @@ class PageGame {
     if (kind < 0 || kind > 3) return false;
     return game_.input.Pointer(static_cast<rada::PointerKind>(kind), id, x, y);
   }
+  // A devicemotion sample: acceleration including gravity (m/s², device axes) and its interval
+  // (ms). True when it ended one of the player's steps.
+  bool motion(double x, double y, double z, double intervalMs) { return game_.walker.Motion(x, y, z, intervalMs); }
+  // The test panel's step: the player walks this many metres ahead.
+  void stepForward(double metres) { game_.walker.Forward(static_cast<float>(metres)); }
   void wheel(double notches) { game_.input.Wheel(static_cast<float>(notches)); }
   int pendingInput() const { return static_cast<int>(game_.input.pending()); }
 
@@ -150,6 +155,8 @@ class PageGame {
                  {"forward", {f.x, f.y, f.z}},
                  {"up", {u.x, u.y, u.z}},
                  {"surfaces", game_.ar.DetectedSurfaces()},
+                 {"walking", game_.walker.walking()},
+                 {"steps", game_.walker.steps()},
                  {"planeDetection", game_.ar.planeDetection()}});
   }
   // The frame's draw list, a view of the module's memory: read it before anything else runs.
@@ -186,6 +193,8 @@ EMSCRIPTEN_BINDINGS(rada_page) {
       .function("setHeading", &PageGame::setHeading)
       .function("setOrientation", &PageGame::setOrientation)
       .function("pointer", &PageGame::pointer)
+      .function("motion", &PageGame::motion)
+      .function("stepForward", &PageGame::stepForward)
       .function("wheel", &PageGame::wheel)
       .function("pendingInput", &PageGame::pendingInput)
       .function("showPicture", &PageGame::showPicture)

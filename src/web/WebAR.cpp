@@ -44,6 +44,8 @@ bool WebAR::SetDeviceOrientation(double alpha, double beta, double gamma, double
 }
 
 void WebAR::SetPictureSeen(const std::string& name, const CameraRelativePose& pose) {
+  // The station's content is placed around the camera now: the walking area follows it.
+  walkCentre_ = cameraPosition();
   const Quat camera = cameraRotation();
   ShowPicture(name, cameraPosition() + camera * pose.position, camera * pose.rotation);
 }
@@ -54,5 +56,16 @@ void WebAR::SetPictureSeen(const std::string& name) {
 }
 
 void WebAR::SetPictureLost(const std::string& name) { HidePicture(name); }
+
+Vec3 WebAR::WithinWalkArea(Vec3 position) const {
+  Vec3 away = position - walkCentre_;
+  away.y = 0;
+  const float distance = glm::length(away);
+  if (!std::isfinite(distance)) return cameraPosition();
+  if (distance > kWalkRadius) away *= kWalkRadius / distance;
+  return Vec3(walkCentre_.x + away.x, kCameraHeight, walkCentre_.z + away.z);
+}
+
+void WebAR::WalkTo(Vec3 position) { SetCameraPose(WithinWalkArea(position), cameraRotation()); }
 
 }  // namespace rada

@@ -1,10 +1,13 @@
 #pragma once
-// The AR service in the browser. There are no tracked surfaces and no camera position: the
+// The AR service in the browser. There are no tracked surfaces and no tracked position: the
 // camera stands at the player, kCameraHeight above the ground, and turns with the phone (its
 // rotation from the device orientation), so placed content stays where it was put as the player
-// turns. The ground is one surface, reported while the game detects planes. Printed pictures
-// are seen and lost through SetPictureSeen and SetPictureLost, whoever sees them (the picture
-// detector, the test panel); sessions, anchors and notifications are the in-process model's.
+// turns. The player walks only where the page's walker takes the camera (steps, a tap on a
+// portal), within kWalkRadius of where the last printed picture was seen, that is around the
+// station's content. The ground is one surface, reported while the game detects planes.
+// Printed pictures are seen and lost through SetPictureSeen and SetPictureLost, whoever sees
+// them (the picture detector, the test panel); sessions, anchors and notifications are the
+// in-process model's.
 
 #include <string>
 #include <vector>
@@ -27,6 +30,9 @@ class WebAR final : public SimARService {
   static constexpr float kCameraHeight = 1.4f;  // metres above the ground
   // Where the test panel holds a picture: half a metre in front of the camera, facing it.
   static constexpr float kHeldDistance = 0.5f;  // metres
+  // How far the player walks from where a printed picture was last seen: a station's content
+  // stands within a few metres of its picture (metres, on the ground).
+  static constexpr float kWalkRadius = 8.0f;
 
   WebAR();
 
@@ -43,6 +49,16 @@ class WebAR final : public SimARService {
   void SetPictureSeen(const std::string& name);
   void SetPictureLost(const std::string& name);
   void LoseAllPictures() { HideAllPictures(); }
+
+  // The camera moved on the ground to `position`, or as near it as the walking area allows; its
+  // height and rotation stay.
+  void WalkTo(Vec3 position);
+  // The nearest point of the walking area to `position`, at the camera's height.
+  Vec3 WithinWalkArea(Vec3 position) const;
+  Vec3 walkCentre() const { return walkCentre_; }
+
+ private:
+  Vec3 walkCentre_{0, kCameraHeight, 0};
 };
 
 }  // namespace rada

@@ -141,9 +141,12 @@ void WebGame::Frame(double seconds) {
   float dt = kFixedFrameTime;
   if (std::isfinite(seconds) && seconds > 0) dt = static_cast<float>(std::min<double>(seconds, kMaxFrameTime));
   input.BeginFrame();
+  // The body walks before the contacts are found, as the desktop's player moves before its frame.
+  walker.Frame(dt);
   contacts_.Step(*scene_);
   for (int32_t i = 0; i < input.touchCount(); ++i) {
     const Touch t = input.GetTouch(i);
+    walker.Touched(*scene_, t, screen.width(), screen.height());
     switch (t.phase) {
       case TouchPhase::Began:
         pointer_.Down(*scene_, t.fingerId, t.position);

@@ -30,6 +30,7 @@
 #include "web/WebInput.h"
 #include "web/WebLocationService.h"
 #include "web/WebStorage.h"
+#include "web/WebWalker.h"
 
 namespace rada {
 
@@ -119,6 +120,8 @@ class WebGame {
   WebLocationService location;
   WebCompassService compass;
   WebAR ar;
+  // The player's steps and taps on portals move the camera, and the body riding on it.
+  WebWalker walker{ar};
   WebInput input;
   SimScreen screen;
   WebClock clock;

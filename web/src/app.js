@@ -3,6 +3,7 @@
 // (window.rada) that the test panel and the browser tests drive.
 import { LocationDevice } from './devices/location.js';
 import { CompassDevice } from './devices/compass.js';
+import { MotionDevice } from './devices/motion.js';
 import { CameraDevice } from './devices/camera.js';
 import { InputDevice } from './devices/input.js';
 import { AudioDevice } from './devices/audio.js';
@@ -34,6 +35,7 @@ const rada = {
   hud: () => [],
   tap: (...a) => rada.ready.then(() => rada.tap(...a)),
   drag: (...a) => rada.ready.then(() => rada.drag(...a)),
+  stepForward: (...a) => rada.ready.then(() => rada.stepForward(...a)),
 };
 window.rada = rada;
 
@@ -100,6 +102,7 @@ async function main() {
 
   const location = new LocationDevice(game);
   const compass = new CompassDevice(game);
+  const motion = new MotionDevice(game);
   const camera = new CameraDevice(video);
   const input = new InputDevice(game, canvas);
   const audio = new AudioDevice(tourUrl);
@@ -206,12 +209,21 @@ async function main() {
     hud() { return JSON.parse(game.hudJson()); },
     tap(x, y) { input.tap(x, y); return whenInputDone(); },
     drag(points) { input.drag(points); return whenInputDone(); },
+    // The player walks this many metres ahead (at a walking pace, over the coming frames), as
+    // its steps take it; the test panel's step.
+    stepForward(metres = 1) { game.stepForward(metres); },
+    // Where the AR camera stands and looks, and whether the player is walking.
+    pose() { return JSON.parse(game.cameraJson()); },
     game,
   });
 
   const start = new StartScreen(document.getElementById('start'), {
     location: () => location.start(),
-    compass: () => compass.start(),
+    // The steps come from the same motion sensors, asked for in the same tap (iOS asks once).
+    compass: () => {
+      motion.start().catch(() => {});
+      return compass.start();
+    },
     camera: () => camera.start(),
     sound: async () => audio.unlock(),
   }, { resumes: saved.some((f) => f.name === 'store.json') });

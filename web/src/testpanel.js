@@ -39,6 +39,7 @@ export function mountTestPanel(rada, root = document.body) {
     map.section,
     headingSection(state, rada),
     pictureSection(stations, rada),
+    walkSection(rada),
     fastForwardSection(rada),
     logSection(rada),
   );
@@ -212,6 +213,16 @@ function pictureSection(stations, rada) {
   const hide = el('button', { type: 'button', class: 'rada-test-hide-picture' }, 'Hide picture');
   hide.addEventListener('click', () => rada.hidePicture());
   section.append(list, hide);
+  return section;
+}
+
+// A designer at a desktop browser has no steps to take: the player walks a metre ahead per
+// click (over the next frames, at a walking pace), through a portal as a phone's walker would.
+function walkSection(rada) {
+  const section = el('section', { class: 'rada-test-walk' }, el('h2', {}, 'Walk'));
+  const step = el('button', { type: 'button', class: 'rada-test-step', 'data-metres': 1 }, 'Step forward 1 m');
+  step.addEventListener('click', () => rada.stepForward(1));
+  section.append(el('div', { class: 'rada-test-buttons' }, step));
   return section;
 }
 

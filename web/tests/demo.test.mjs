@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, existsSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serveSite, launchBrowser, siteDir, repoDir } from './support/browser.mjs';
-import { openGame, stationPoints, logLines, readJsonWithComments, demoScenario, opfsFiles, pngSize, albumPictures } from './lib/tour.mjs';
+import { openGame, stationPoints, logLines, readJsonWithComments, demoScenario, opfsFiles, pngSize, albumPictures, untilLog, fastForward, orient, frameTime } from './lib/tour.mjs';
 import { ScenarioPlayer, Missing, drawnTexts } from './lib/scenario.mjs';
 
 const rada = process.env.RADA_BINARY || join(repoDir, 'build', 'rada');
@@ -47,27 +47,6 @@ function timerFigures(lines) {
   return Object.fromEntries(lines.map((l) => timerLine.exec(l)).filter(Boolean).map((m) => [m[1], { points: Number(m[2]), seconds: Number(m[4]) }]));
 }
 
-// The demo walk as both hosts can play it. The page's camera stays at the player (no tracked
-// position), so nobody walks through a puzzle's portal there: at those two stations the player
-// asks for help and skips instead, on the desktop as in the page.
-function walkBothCanPlay(steps) {
-  const out = [];
-  let station = null;
-  for (let i = 0; i < steps.length; ++i) {
-    const step = steps[i];
-    const reached = step.until?.log?.match(/^Reached destination (.+)$/);
-    if (reached) station = reached[1];
-    if (!step.move) {
-      out.push(step);
-      continue;
-    }
-    const end = `Activity ended at ${station}`;
-    while (i + 1 < steps.length && steps[i + 1].until?.log !== end) ++i;
-    out.push({ press: '_helpButton' }, { until: { shown: 'SkipButton', timeout: 2 } }, { press: 'SkipButton' });
-  }
-  return out;
-}
-
 // The desktop's run of a walk: its log lines (without their times) and its console.
 function desktopRun(steps) {
   const scenario = join(temp, 'walk.scenario.json');
@@ -96,7 +75,7 @@ test('the demo walked to the end screen: the desktop\'s log line for line, its s
     t.skip(`no ${rada} to compare with (make build)`);
     return;
   }
-  const steps = walkBothCanPlay(readJsonWithComments(demoScenario).steps);
+  const steps = readJsonWithComments(demoScenario).steps;
   const desktop = desktopRun(steps);
   const start = stationPoints().get('Algus')[0];
   const { page, context } = await openGame(browser, server.url, { position: start, hash: '#test', record: true });
@@ -159,7 +138,120 @@ test('the demo walked to the end screen: the desktop\'s log line for line, its s
   await context.close();
 });
 
-test('a drag on each puzzle board', {
-  skip: 'the page keeps its camera at the player (no tracked position), so a puzzle station\'s portal, 2 m ahead ' +
-        'of its picture, cannot be walked through and its board never opens; the desktop walks through with "move"',
-}, () => {});
+// Opens the demo resumed at a station, as a reload mid-tour does (the save names the station's
+// number in the route): the save is put into the origin's files from a page of the site that is
+// not the game, so no game overwrites it.
+async function resumedAt(station) {
+  const route = [...stationPoints().keys()];
+  const context = await browser.createBrowserContext();
+  const seed = await context.newPage();
+  await seed.goto(`${server.url}manifest.webmanifest`);
+  await seed.evaluate(async (text) => {
+    const data = await (await navigator.storage.getDirectory()).getDirectoryHandle('data', { create: true });
+    const writable = await (await data.getFileHandle('store.json', { create: true })).createWritable();
+    await writable.write(text);
+    await writable.close();
+  }, JSON.stringify({ currentLocationIndex: route.indexOf(station) + 1 }));
+  await seed.close();
+  const at = stationPoints().get(station).at(-1);
+  const { page } = await openGame(browser, server.url, { context, position: at, hash: '#test', record: true });
+  await page.evaluate(([lat, lon]) => window.rada.setLocation(lat, lon, 5), at);
+  await untilLog(page, `Reached destination ${station}`, 10);
+  return { page, context };
+}
+
+// The demo scenario's play of a station's board: its first drag, and the drags and presses
+// after it to the end of the station's activity.
+function boardSteps(station) {
+  const steps = readJsonWithComments(demoScenario).steps;
+  const reached = steps.findIndex((s) => s.until?.log === `Reached destination ${station}`);
+  const first = steps.findIndex((s, i) => i > reached && s.drag);
+  const ended = steps.findIndex((s) => s.until?.log === `Activity ended at ${station}`);
+  return { first: steps[first].drag, rest: steps.slice(first + 1, ended + 1) };
+}
+
+// Runs the game until the HUD shows the text, for at most `timeout` seconds of game time.
+const untilHud = (page, text, timeout) => page.evaluate((text, timeout, frame) => {
+  for (let t = 0; t <= timeout; t += frame) {
+    if (window.rada.hud().includes(text)) return true;
+    window.rada.fastForward(frame);
+  }
+  return false;
+}, text, timeout, frameTime);
+
+// Where the page last drew a text (CSS pixels), or null.
+const drawnAt = (page, text) => page.evaluate((t) => {
+  const drawn = window.__radaDrawn ?? [];
+  for (let i = drawn.length - 1; i >= 0; --i) if (drawn[i].text === t) return drawn[i];
+  return null;
+}, text);
+
+// The player walking with the phone held in front: a heel strike twice a second, as the phone's
+// motion sensor reports it, 50 samples a second; the game runs along.
+function walkSteps(seconds) {
+  for (let i = 0; i < seconds * 50; ++i) {
+    const s = 9.81 + 2.5 * Math.sin(2 * Math.PI * 2 * (i / 50));
+    window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+      accelerationIncludingGravity: { x: 0.2, y: s * 0.9, z: s * 0.4 }, interval: 20,
+    }));
+    if (i % 3 === 2) window.rada.fastForward(1 / 30);
+  }
+}
+
+test('a drag on each puzzle board', async (t) => {
+  const stations = [
+    {
+      name: 'Tuvikese_pood', content: 'Tuvikese_pood poemäng', welcome: 'Tere tulemast Tuvikese poodi!',
+      how: 'a tap on the shop door',
+      enter: (page) => page.evaluate(() => window.rada.tap(innerWidth / 2, innerHeight / 2)),
+      end: ['Drag and drop ended. Time: ', 'Ending DragAndDrop early', 'Activity ended at Tuvikese_pood'],
+    },
+    {
+      name: 'Möldre_Talu', content: 'Möldre_Talu paarimäng', welcome: 'Kingsepp on oma tööriistad segi ajanud.',
+      how: 'steps through the farm gate',
+      enter: (page) => page.evaluate(walkSteps, 3),
+      end: ['Drag and drop ended. Time: ', 'Initiating postgame spawn', 'Ending Drag and Drop', 'Activity ended at Möldre_Talu'],
+    },
+  ];
+  for (const station of stations) {
+    await t.test(`${station.name}: ${station.how}`, async () => {
+      const { page, context } = await resumedAt(station.name);
+      const player = new ScenarioPlayer(page);
+      // A good off the shelf into the basket, a tool into its slot: drawn where it was dropped.
+      const board = boardSteps(station.name);
+      await player.picture(station.name);
+      await untilLog(page, `Spawned a ${station.content}`, 10);
+      await player.picture(null);
+      await fastForward(page, 2);
+      // Before the portal: no board, however long the player waits, and a tap at the sky
+      // (the phone turned up) walks nowhere.
+      await orient(page, -60);
+      await page.evaluate(() => window.rada.tap(innerWidth / 2, innerHeight / 2));
+      await fastForward(page, 5);
+      await orient(page, 0);
+      assert.equal(await drawnAt(page, board.first.piece), null, 'a board before the portal');
+      assert.ok(!(await logLines(page)).includes('Drag and drop initiated Waiting'));
+
+      const from = (await logLines(page)).length;
+      await station.enter(page);
+      assert.ok(await untilHud(page, station.welcome, 2), `no "${station.welcome}" once through the portal`);
+      await untilLog(page, 'Drag and drop initiated Playing', 10);
+      await fastForward(page, 1);
+      const before = await drawnAt(page, board.first.piece);
+      assert.ok(before, `the board does not show the piece "${board.first.piece}"`);
+      await player.drag(board.first.piece, board.first.to);
+      await fastForward(page, 0.2);
+      const after = await drawnAt(page, board.first.piece);
+      assert.ok(Math.hypot(after.x - before.x, after.y - before.y) > 50,
+        `"${board.first.piece}" is still drawn where it was: ${JSON.stringify([before, after])}`);
+
+      // The rest of the board as the demo plays it, one wrong answer first, to its end.
+      await player.play(board.rest);
+      const lines = (await logLines(page)).slice(from);
+      const ends = station.end.map((e) => lines.findIndex((l) => l.startsWith(e)));
+      assert.ok(ends.every((i, k) => i >= 0 && (k === 0 || i >= ends[k - 1])), `the board's end:\n${lines.join('\n')}`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  }
+});

@@ -106,6 +106,8 @@ export class ScenarioPlayer {
       case 'look':
         // Aimed at the middle of a figure standing on the ground 3 m ahead, as the desktop's look is.
         return orient(page, 12);
+      case 'move':
+        return this.move(a);
       case 'surface':
         this.skipped.push(`surface ${a}`);
         return undefined;
@@ -141,6 +143,29 @@ export class ScenarioPlayer {
     const button = await page.waitForSelector(selector, { timeout: 5000 });
     await button.click();
     return undefined;
+  }
+
+  // The desktop's walk ahead: the test panel's step, a metre a click, as a designer at a desktop
+  // browser walks; the player walks on over the frames at a walking pace (1.4 m/s), so the game
+  // runs until the walk is over.
+  async move(a) {
+    const by = Array.isArray(a) ? a : a.by;
+    if (!by || by[0] !== 0 || by[1] !== 0 || !(by[2] > 0)) throw new Missing(`move ${JSON.stringify(a)}: the page walks only ahead`);
+    const page = this.page;
+    const toggle = await page.waitForSelector('.rada-test-toggle', { timeout: 5000 });
+    if (await page.$eval('.rada-test', (p) => p.classList.contains('rada-test-folded'))) await toggle.click();
+    const step = await page.waitForSelector('.rada-test-step', { timeout: 5000 });
+    const whole = Math.floor(by[2]);
+    for (let i = 0; i < whole; ++i) await step.click();
+    if (by[2] > whole) await page.evaluate((m) => window.rada.stepForward(m), by[2] - whole);
+    const walked = await page.evaluate((frame) => {
+      for (let t = 0; t < 60; t += frame) {
+        if (!window.rada.pose().walking) return true;
+        window.rada.fastForward(frame);
+      }
+      return false;
+    }, frameTime);
+    if (!walked) throw new Error(`the walk of ${by[2]} m ahead did not end`);
   }
 
   async untilShown(name, timeout) {
