@@ -198,12 +198,18 @@ function walkSteps(seconds) {
   }
 }
 
+// A tap in the middle of the screen, where the portal stands when the phone is held level.
+async function tapMiddle(page, player) {
+  const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
+  await player.touch('tap', [w / 2, h / 2], 2);
+}
+
 test('a drag on each puzzle board', async (t) => {
   const stations = [
     {
       name: 'Tuvikese_pood', content: 'Tuvikese_pood poemäng', welcome: 'Tere tulemast Tuvikese poodi!',
       how: 'a tap on the shop door',
-      enter: (page) => page.evaluate(() => window.rada.tap(innerWidth / 2, innerHeight / 2)),
+      enter: (page, player) => tapMiddle(page, player),
       end: ['Drag and drop ended. Time: ', 'Ending DragAndDrop early', 'Activity ended at Tuvikese_pood'],
     },
     {
@@ -226,14 +232,14 @@ test('a drag on each puzzle board', async (t) => {
       // Before the portal: no board, however long the player waits, and a tap at the sky
       // (the phone turned up) walks nowhere.
       await orient(page, -60);
-      await page.evaluate(() => window.rada.tap(innerWidth / 2, innerHeight / 2));
+      await tapMiddle(page, player);
       await fastForward(page, 5);
       await orient(page, 0);
       assert.equal(await drawnAt(page, board.first.piece), null, 'a board before the portal');
       assert.ok(!(await logLines(page)).includes('Drag and drop initiated Waiting'));
 
       const from = (await logLines(page)).length;
-      await station.enter(page);
+      await station.enter(page, player);
       assert.ok(await untilHud(page, station.welcome, 2), `no "${station.welcome}" once through the portal`);
       await untilLog(page, 'Drag and drop initiated Playing', 10);
       await fastForward(page, 1);
@@ -246,7 +252,12 @@ test('a drag on each puzzle board', async (t) => {
         `"${board.first.piece}" is still drawn where it was: ${JSON.stringify([before, after])}`);
 
       // The rest of the board as the demo plays it, one wrong answer first, to its end.
-      await player.play(board.rest);
+      try {
+        await player.play(board.rest);
+      } catch (error) {
+        error.message += `\nthe log ends:\n  ${(await logLines(page)).slice(-12).join('\n  ')}`;
+        throw error;
+      }
       const lines = (await logLines(page)).slice(from);
       const ends = station.end.map((e) => lines.findIndex((l) => l.startsWith(e)));
       assert.ok(ends.every((i, k) => i >= 0 && (k === 0 || i >= ends[k - 1])), `the board's end:\n${lines.join('\n')}`);

@@ -91,7 +91,7 @@ test('a click on the map moves the player: onto a station, or to the point click
   await page.close();
 });
 
-test('heading, pictures and fast-forward reach the state API', async () => {
+test('heading, pictures, the step and fast-forward reach the state API', async () => {
   const page = await openPanel();
   await page.$eval('.rada-test-heading input[type=range]', (input) => {
     input.value = '250';
@@ -100,6 +100,8 @@ test('heading, pictures and fast-forward reach the state API', async () => {
   await page.click('.rada-test-pictures button[data-picture="init"]');
   await page.click('.rada-test-pictures button[data-picture="Pastoraat"]');
   await page.click('.rada-test-hide-picture');
+  await page.click('.rada-test-walk .rada-test-step');
+  await page.click('.rada-test-walk .rada-test-step');
   await page.click('.rada-test-time button[data-seconds="10"]');
   await page.$eval('.rada-test-time input[type=number]', (input) => {
     input.value = '-5';
@@ -111,6 +113,9 @@ test('heading, pictures and fast-forward reach the state API', async () => {
     ['showPicture', 'init'],
     ['showPicture', 'Pastoraat'],
     ['hidePicture'],
+    // A metre ahead a click.
+    ['stepForward', 1],
+    ['stepForward', 1],
     ['fastForward', 10],
     // A negative count is refused and the field keeps its last good value.
     ['fastForward', 300],

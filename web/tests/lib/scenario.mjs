@@ -54,6 +54,16 @@ export async function drawnTexts(page, count = 200) {
   return page.evaluate((n) => (window.__radaDrawn ?? []).slice(-n).map((d) => d.text), count);
 }
 
+// The texts of a frame drawn now (the game's time stands still).
+async function drawnNow(page) {
+  return page.evaluate(() => {
+    const drawn = window.__radaDrawn ?? [];
+    drawn.length = 0;
+    window.rada.fastForward(0);
+    return drawn.map((d) => d.text);
+  });
+}
+
 export class Missing extends Error {}
 
 export class ScenarioPlayer {
@@ -123,7 +133,7 @@ export class ScenarioPlayer {
       case 'tap':
         return this.tapObject(a.on);
       case 'drag':
-        return this.drag(a.piece, a.to);
+        return this.drag(a.piece, a.to, a.seconds);
       case 'expect':
         return this.expect(a);
       default:
@@ -194,7 +204,11 @@ export class ScenarioPlayer {
     await this.requireDrawList();
     const texts = labels[name] ?? [name];
     const hud = await this.page.evaluate(() => window.rada.hud());
-    if (!hud.some((h) => texts.includes(h))) throw new Error(`${name} ("${texts.join('" or "')}") is not shown; HUD: ${JSON.stringify(hud)}`);
+    // A puzzle board's buttons are the board's, not the HUD's: they count where the page draws
+    // them now.
+    if (!hud.some((h) => texts.includes(h)) && !(await drawnNow(this.page)).some((t) => texts.includes(t))) {
+      throw new Error(`${name} ("${texts.join('" or "')}") is not shown; HUD: ${JSON.stringify(hud)}`);
+    }
     const at = await whereDrawn(this.page, texts);
     if (!at) throw new Missing(`the page shows "${texts[0]}" in its HUD but never drew it on the canvas`);
     await this.touch('tap', [at.x, at.y], 2);
@@ -218,7 +232,7 @@ export class ScenarioPlayer {
   // A piece is picked up at its label and dropped on a slot (named by the piece it wants) or on
   // a point of the desktop's 1080 x 2340 screen (x right, y up), which the page's board shows
   // around the middle of its own screen.
-  async drag(piece, to) {
+  async drag(piece, to, seconds) {
     await this.requireDrawList();
     const from = await whereDrawn(this.page, [piece]);
     if (!from) throw new Missing(`the page never drew the piece "${piece}"`);
@@ -235,10 +249,12 @@ export class ScenarioPlayer {
       const scale = w / 1080;
       target = [w / 2 + (to[0] - 540) * scale, h / 2 - (to[1] - 1170) * scale];
     }
-    const steps = 8;
+    // A frame a move over the drag's seconds, as the desktop's finger moves (0.5 s unless told).
+    const steps = Math.max(1, Math.round((seconds ?? 0.5) / frameTime));
     const path = Array.from({ length: steps + 1 }, (_, i) => [
       from.x + ((target[0] - from.x) * i) / steps, from.y + ((target[1] - from.y) * i) / steps]);
-    await this.touch('drag', [path], steps + 3);
+    // Down, the moves and up: a frame each, as long as the desktop's drag takes.
+    await this.touch('drag', [path], steps + 2);
   }
 
   async expect(a) {
