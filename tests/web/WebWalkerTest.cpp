@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 
+#include "render/draw/DrawListReader.h"
 #include "support/TempFolder.h"
 #include "web/StepDetector.h"
 #include "web/WebGame.h"
@@ -184,6 +185,26 @@ struct PortalTest : ::testing::Test {
     ASSERT_TRUE(game.input.Pointer(PointerKind::Up, 7, x, y));
   }
 
+  // Where the frame's draw list puts a text's middle: CSS pixels of the 390 x 844 screen.
+  static std::optional<Vec2> DrawnAt(WebGame& game, const std::string& wanted) {
+    const DrawList& list = game.Draw();
+    DrawListReader reader;
+    std::string error;
+    if (!reader.Open(list.data(), list.size(), error)) return std::nullopt;
+    DrawListReader::Command c;
+    while (reader.Next(c)) {
+      if (c.op != DrawOp::Text) continue;
+      const TextCmd text = c.As<TextCmd>();
+      for (uint32_t i = 0; i < text.lineCount; ++i) {
+        const TextRun run = c.ItemAt<TextCmd, TextRun>(i);
+        if (reader.String(run.text, run.length) != wanted) continue;
+        const float x = run.x + text.size, y = run.baseline - text.size * 0.3f;
+        return Vec2(text.m.a * x + text.m.c * y + text.m.e, text.m.b * x + text.m.d * y + text.m.f) / 3.0f;
+      }
+    }
+    return std::nullopt;
+  }
+
   WebGame::Station station_;
   std::vector<std::string> hud_;  // every HUD text shown while waiting
 };
@@ -237,6 +258,24 @@ TEST_F(PortalTest, ThePlayerWalksThroughThePortalAndTheBoardOpens) {
     EXPECT_NE(std::find(hud_.begin(), hud_.end(), c.welcome), hud_.end());
     EXPECT_GT(glm::length(game->ar.cameraPosition() - game->ar.walkCentre()), 2.5f);
   }
+}
+
+// A button over the portal takes the tap: the help button, low on the screen where the ray from
+// the camera meets the door, opens the help, and the player stays where it was.
+TEST_F(PortalTest, AButtonOverThePortalTakesTheTap) {
+  std::unique_ptr<WebGame> game = AtStation("Tuvikese_pood");
+  ASSERT_TRUE(game);
+  const std::optional<Vec2> help = DrawnAt(*game, "Abi");
+  ASSERT_TRUE(help.has_value());
+  hud_.clear();
+  Tap(*game, help->x, help->y);
+  EXPECT_FALSE(Until(*game, "Drag and drop initiated Waiting", 4));
+  EXPECT_FALSE(game->walker.walking());
+  ExpectNear(game->ar.cameraPosition(), game->ar.walkCentre(), "after the tap", 1e-3f);
+  EXPECT_NE(std::find(hud_.begin(), hud_.end(), "Jäta vahele"), hud_.end());
+  // Without the button there, the same point would have walked the player through the door.
+  EXPECT_TRUE(game->walker.TapAt(*game->scene(), game->input.ToScreen(help->x, help->y), game->screen.width(),
+                                 game->screen.height()));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Plays the steps of a scenario file (docs/scenario-format.md) in the page as a player with a
 // phone would: the GPS through geolocation or the state API, the camera's tilt through the
 // device orientation, the printed pictures from the test panel, buttons and puzzle pieces
-// tapped and dragged where the page drew them. What a phone cannot be told (a surface: the page
-// always reports one 1.4 m below; the phone's clock) is left out and named in `skipped`.
+// tapped and dragged where the page drew them, walks ahead through the test panel's step. What
+// a phone cannot be told (a surface: the page always reports one 1.4 m below; the phone's clock)
+// is left out and named in `skipped`.
 import { join } from 'node:path';
 import { repoDir } from '../support/browser.mjs';
 import { untilLog, fastForward, orient, walk, stationPoints, readJsonWithComments, opfsFiles, frameTime } from './tour.mjs';
@@ -156,8 +157,8 @@ export class ScenarioPlayer {
   }
 
   // The desktop's walk ahead: the test panel's step, a metre a click, as a designer at a desktop
-  // browser walks; the player walks on over the frames at a walking pace (1.4 m/s), so the game
-  // runs until the walk is over.
+  // browser walks; the player walks on over the frames at the page's walking pace (1.4 m/s,
+  // whatever the step's speed, the demo's own), so the game runs until the walk is over.
   async move(a) {
     const by = Array.isArray(a) ? a : a.by;
     if (!by || by[0] !== 0 || by[1] !== 0 || !(by[2] > 0)) throw new Missing(`move ${JSON.stringify(a)}: the page walks only ahead`);
