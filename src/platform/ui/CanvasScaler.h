@@ -61,6 +61,8 @@ class CanvasScaler : public Component {
   float scaleFactor() const { return scaleFactor_; }
   // The screen in canvas units, as last applied.
   Vec2 canvasSize() const { return canvasSize_; }
+  // The root's place in the reference layout (canvas units), as the scene put it.
+  Vec3 referencePosition() const { return referencePosition_; }
 
   // Screen pixels per canvas unit for a screen (pixels) and a reference (canvas units); 1 where
   // either has no area. A blend is taken on a log scale, so that matching halfway between a
