@@ -97,7 +97,7 @@ class PhotoScene {
     view.position = Vec3(0, 1.4f, 0);
     view.rotation = EulerToQuat(Vec3(15, 0, 0));
     view.surfaces = {0};
-    capture_.Render(scene_, view);
+    capture_.Render(scene_, view, kWidth, kHeight);
   }
 
   // Seconds for one photo; 0 when it was not saved.

@@ -65,7 +65,8 @@ void BM_DrawFrame(benchmark::State& state) {
   DemoHeldAt demo("rada-bench-render", static_cast<double>(state.range(0)));
   ScenarioRunner& runner = demo.runner;
   Device& device = runner.device();
-  for (auto _ : state) device.capture.Render(runner.scene(), device.CameraViewNow());
+  for (auto _ : state)
+    device.capture.Render(runner.scene(), device.CameraViewNow(), device.screen.width(), device.screen.height());
   state.SetLabel(runner.CurrentStation());
 }
 BENCHMARK(BM_DrawFrame)->Arg(30)->Arg(70)->Arg(250)->Unit(benchmark::kMillisecond);

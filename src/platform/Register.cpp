@@ -17,6 +17,7 @@ void RegisterPlatformComponents(ComponentRegistry& r) {
   r.Add<CanvasGroup>("CanvasGroup");
   r.Add<Outline>("Outline");
   r.Add<RectTransform>("RectTransform");
+  r.Add<CanvasScaler>("CanvasScaler");
   r.Add<Button>("Button").Operation<&Button::Press>("Press");
   r.Add<ScrollRect>("ScrollRect");
   r.Add<Camera>("Camera");

@@ -7,6 +7,7 @@
 #include "ar/ARImageDetectionManager.h"
 #include "host/scenario/Hud.h"
 #include "platform/device/CultureData.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 #include "tour/GameEventHandler.h"
@@ -128,6 +129,7 @@ std::string WebGame::Start() {
     }
     break;
   }
+  FitCamerasToScreen(*scene_, screen.width(), screen.height());
   scene_->FinishLoading();
   return "";
 }
@@ -187,6 +189,7 @@ void WebGame::SetScreen(double cssWidth, double cssHeight, double pixelRatio) {
   };
   screen.SetSize(pixels(cssWidth), pixels(cssHeight));
   input.SetScreen(cssWidth, cssHeight, ratio);
+  if (scene_ != nullptr) FitCamerasToScreen(*scene_, screen.width(), screen.height());
 }
 
 std::vector<WebGame::LogEntry> WebGame::TakeLog() {

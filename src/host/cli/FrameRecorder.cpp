@@ -5,10 +5,10 @@
 #include <regex>
 
 #include "host/cli/FrameWriter.h"
-#include "loader/FieldReader.h"
-#include "loader/Json.h"
 #include "host/scenario/EndScreenReport.h"
 #include "host/scenario/ScenarioRunner.h"
+#include "loader/FieldReader.h"
+#include "loader/Json.h"
 #include "platform/scene/ContentSprite.h"
 #include "platform/scene/Scene.h"
 #include "render/Renderer.h"
@@ -161,7 +161,8 @@ void FrameRecorder::AfterFrame(ScenarioRunner& runner) {
 void FrameRecorder::Finish(ScenarioRunner& runner) {
   if (endSeen_ && !endWritten_ && runner.running()) {
     endWritten_ = true;
-    runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
+    runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow(), runner.device().screen.width(),
+                                   runner.device().screen.height());
     Write(runner, "end-screen");
   }
   writer_->Finish();

@@ -127,6 +127,8 @@ void AddRunOptions(CLI::App& command, RunArguments& args) {
   command.add_option("--clock", args.clock, "The phone's local date and time at the start, as YYYY-MM-DDTHH:MM:SS")
       ->type_name("TIME")
       ->default_str(SimClock::Format(SimClock::kDefaultStart));
+  command.add_option("--screen", args.screen, "The phone's screen in pixels, as WIDTHxHEIGHT (default: 1080x2340)")
+      ->type_name("WxH");
   command
       .add_option("--max-time", args.maxTime,
                   "Seconds of simulated time the run may take before it fails (default: 86400, one day)")
@@ -134,6 +136,31 @@ void AddRunOptions(CLI::App& command, RunArguments& args) {
 }
 
 std::vector<std::string> KnownCultures() { return culture::KnownCultures(); }
+
+bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height, std::string& error) {
+  constexpr int32_t kMaxSide = 16384;  // pixels: a canvas larger than this is no phone's
+  const size_t x = text.find_first_of("xX");
+  auto side = [&](std::string_view digits, int32_t& out) {
+    if (digits.empty() || digits.size() > 5) return false;
+    int32_t v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > kMaxSide) return false;
+    out = v;
+    return true;
+  };
+  int32_t w = 0, h = 0;
+  if (x == std::string::npos || !side(std::string_view(text).substr(0, x), w) ||
+      !side(std::string_view(text).substr(x + 1), h)) {
+    error = "must be WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(kMaxSide) + ", such as 1170x2532";
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
 
 ResolvedRun ResolveRun(const RunArguments& args) {
   ResolvedRun run;
@@ -169,6 +196,11 @@ ResolvedRun ResolveRun(const RunArguments& args) {
     throw UsageError("--culture " + args.culture + ": unknown culture" + near);
   }
   NeedParentFolder("--log", args.log);
+  if (!args.screen.empty()) {
+    std::string error;
+    if (!ParseScreenSize(args.screen, o.screenWidth, o.screenHeight, error))
+      throw UsageError("--screen " + args.screen + ": " + error);
+  }
 
   if (args.dataDir.empty()) {
     o.dataDirectory = FreshDataDir();

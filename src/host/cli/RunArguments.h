@@ -1,6 +1,6 @@
 #pragma once
 // The options of every subcommand that runs a scenario on a scene (--scene, --scenario,
-// --data-dir, --log, --fps, --culture, --seed, --max-time), and turning them into a run.
+// --data-dir, --log, --fps, --culture, --seed, --max-time, --screen), and turning them into a run.
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -29,7 +29,11 @@ struct RunArguments {
   uint64_t seed = 1;
   double maxTime = 86400;  // seconds of simulated time
   std::string clock;       // the phone's local date and time at the start; empty: the default
+  std::string screen;      // the phone's screen as WIDTHxHEIGHT pixels; empty: 1080 x 2340
 };
+
+// A screen size "WIDTHxHEIGHT" (pixels, 1 to 16384 each, "x" or "X"); false with a reason.
+bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height, std::string& error);
 
 // Adds the options to `command`, each storing into `args`.
 void AddRunOptions(CLI::App& command, RunArguments& args);

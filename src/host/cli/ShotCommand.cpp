@@ -96,7 +96,8 @@ int Shot([[maybe_unused]] const ShotArguments& args) {
       // The scenario ended first: its last frame is what the screen shows from then on.
       PrintError(fmt::format("shot: the scenario ends at {:.3f} s, before {} s; drawing its last frame", runner.time(),
                              args.at));
-      runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow());
+      runner.device().capture.Render(runner.scene(), runner.device().CameraViewNow(), runner.device().screen.width(),
+                                     runner.device().screen.height());
     }
     std::vector<uint8_t> listBytes;
     if (!args.drawList.empty()) {

@@ -34,7 +34,8 @@ void Device::Attach(Scene& scene) {
   ar.Attach(scene);
   // The screen is drawn on demand only: a walk without pictures never draws.
   scene.SetRenderHook([this, &scene] {
-    if (capture.frameRequested() || scene.endOfFrameWaiting()) capture.Render(scene, CameraViewNow());
+    if (capture.frameRequested() || scene.endOfFrameWaiting())
+      capture.Render(scene, CameraViewNow(), screen.width(), screen.height());
   });
 }
 

@@ -157,11 +157,14 @@ bool SimCapture::EncodeScreenToPNG(const PixelRect& rect, RgbaImage& scratch, st
   return ICapture::EncodeScreenToPNG(rect, scratch, out, error);
 }
 
-void SimCapture::Render([[maybe_unused]] const Scene& scene, [[maybe_unused]] const CameraView& view) {
+void SimCapture::Render([[maybe_unused]] const Scene& scene, [[maybe_unused]] const CameraView& view,
+                        [[maybe_unused]] int width, [[maybe_unused]] int height) {
 #if RADA_HAS_RENDERER
-  if (throwaway_ || plain_) return;
+  if (throwaway_ || plain_ || width <= 0 || height <= 0) return;
   CaptureTools& t = *tools_;
-  if (!t.renderer) t.renderer = std::make_unique<Renderer>();
+  if (!t.renderer || t.renderer->width() != width || t.renderer->height() != height) {
+    t.renderer = std::make_unique<Renderer>(width, height);
+  }
   t.renderer->Render(scene, view);
 #endif
 }

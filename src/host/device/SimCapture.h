@@ -78,8 +78,9 @@ class SimCapture : public ICapture {
   void SetPlainFrames(bool plain) { plain_ = plain || !RADA_HAS_RENDERER; }
   bool plainFrames() const { return plain_; }
 
-  // Draws the scene's screen now (the renderer is made on first use).
-  void Render(const Scene& scene, const CameraView& view);
+  // Draws the scene's screen of width x height pixels now (the renderer is made on first use,
+  // and again when the screen's size changes).
+  void Render(const Scene& scene, const CameraView& view, int width, int height);
   // The host wants this frame drawn (it writes it as a picture); cleared after the frame.
   void RequestFrame() { frameRequested_ = true; }
   bool frameRequested() const { return frameRequested_; }

@@ -10,10 +10,10 @@
 
 #include "ar/ARPrefabManager.h"
 #include "host/device/Device.h"
-#include "loader/Json.h"
 #include "host/scenario/FingerGesture.h"
 #include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "platform/device/Clock.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Scene.h"
@@ -56,7 +56,11 @@ class TapStep final : public ScenarioStep {
     if (!begun_) {
       begun_ = true;
       if (!RequireRunning(s)) return true;
-      if (!point_ && !Aim(s)) return true;
+      if (point_) {
+        point_ = Hud::FromLayout(s.scene(), *point_);
+      } else if (!Aim(s)) {
+        return true;
+      }
       const Vec2 p = *point_;
       const int32_t w = s.device().screen.width();
       const int32_t h = s.device().screen.height();

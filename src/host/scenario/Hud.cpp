@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "loader/FieldReader.h"
 #include "host/scenario/FieldPath.h"
+#include "loader/FieldReader.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
@@ -94,6 +94,16 @@ bool Hud::TextOf(const GameObject& element, std::string& text) {
 }
 
 Button* Hud::ButtonOf(const GameObject& element) { return element.GetComponentInChildren<Button>(); }
+
+Vec2 Hud::FromLayout(const Scene& scene, Vec2 point) {
+  const GameObject* canvas = scene.FindWithTag("Canvas");
+  const CanvasScaler* scaler = canvas != nullptr ? canvas->GetComponent<CanvasScaler>() : nullptr;
+  if (scaler == nullptr) return point;
+  // The root's transform carries the layout's units, from the root's place in it, to pixels.
+  const Vec3 local = Vec3(point.x, point.y, 0) - scaler->referencePosition();
+  const Vec3 p = canvas->transform().TransformPoint(Vec3(local.x, local.y, 0));
+  return Vec2(p.x, p.y);
+}
 
 std::vector<std::string> Hud::VisibleTexts(Scene& scene, std::span<const GameObject* const> leaveOut) {
   std::vector<std::string> out;

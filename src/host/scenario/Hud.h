@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/Math.h"
+
 namespace rada {
 
 class Scene;
@@ -37,6 +39,10 @@ class Hud {
   // Every non-empty text of the canvas ("Canvas" tag) that is shown, in scene order, except
   // those on or below the objects in `leaveOut`.
   static std::vector<std::string> VisibleTexts(Scene& scene, std::span<const GameObject* const> leaveOut = {});
+  // A scenario's point, given in the layout of the HUD's canvas (pixels of the screen it was
+  // laid out for), on the screen the game runs on: where the canvas's scaler puts that point.
+  // Unchanged without a scaled canvas, and on the screen of the layout.
+  static Vec2 FromLayout(const Scene& scene, Vec2 point);
 };
 
 }  // namespace rada

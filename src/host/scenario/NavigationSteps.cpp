@@ -413,7 +413,7 @@ class PinchStep final : public ScenarioStep {
     if (!begun_) {
       begun_ = true;
       if (!RequireRunning(s)) return true;
-      const Vec2 centre = at_.value_or(ScreenCentre(s));
+      const Vec2 centre = at_ ? Hud::FromLayout(s.scene(), *at_) : ScreenCentre(s);
       const Vec2 half0(from_ / 2, 0);
       const Vec2 half1(to_ / 2, 0);
       fingers_ = FingerGesture({{centre - half0, centre - half1}, {centre + half0, centre + half1}},
@@ -436,7 +436,7 @@ class WheelStep final : public ScenarioStep {
   bool Tick(Session& s) override {
     if (done_) return true;
     if (!RequireRunning(s)) return true;
-    s.device().input.SetMousePosition(at_.value_or(ScreenCentre(s)));
+    s.device().input.SetMousePosition(at_ ? Hud::FromLayout(s.scene(), *at_) : ScreenCentre(s));
     s.device().input.SetScroll(delta_);
     done_ = true;
     return false;  // the wheel turns during the coming frame
@@ -457,7 +457,8 @@ class DragStep final : public ScenarioStep {
     if (!begun_) {
       begun_ = true;
       if (!RequireRunning(s)) return true;
-      finger_ = FingerGesture({{from_, to_}}, FingerGesture::FramesFor(s, seconds_));
+      finger_ = FingerGesture({{Hud::FromLayout(s.scene(), from_), Hud::FromLayout(s.scene(), to_)}},
+                              FingerGesture::FramesFor(s, seconds_));
     }
     return finger_.Tick(s);
   }

@@ -14,9 +14,10 @@
 #include "activities/PuzzlePiece.h"
 #include "activities/ShopGameManager.h"
 #include "host/device/Device.h"
-#include "loader/Json.h"
 #include "host/scenario/FingerGesture.h"
+#include "host/scenario/Hud.h"
 #include "host/scenario/ScenarioSteps.h"
+#include "loader/Json.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/PointerEvents.h"
 
@@ -96,7 +97,7 @@ class DragPieceStep final : public ScenarioStep {
       return false;
     }
     if (const Vec2* point = std::get_if<Vec2>(&target_.to)) {
-      to_ = *point;
+      to_ = Hud::FromLayout(s.scene(), *point);
       return true;
     }
     const std::string& name = std::get<std::string>(target_.to);

@@ -6,6 +6,7 @@
 
 #include "loader/AssetDecoder.h"
 #include "loader/FieldReader.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Scene.h"
 
@@ -35,6 +36,7 @@ ScenarioRunner::ScenarioRunner(RunOptions options, const ComponentRegistry& regi
   device_.capture.UseTools(options_.captureTools);
   device_.capture.SetThrowaway(options_.throwawayPhotos);
   device_.capture.SetPlainFrames(options_.plainFrames);
+  device_.screen.SetSize(options_.screenWidth, options_.screenHeight);
   if (!options_.dataDirectory.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDirectory, ec);
@@ -138,6 +140,7 @@ void ScenarioRunner::StartApplication(const json::Value* overrides) {
   }
   scene_ = std::move(scene);
   logMark_ = 0;
+  FitCamerasToScreen(*scene_, device_.screen.width(), device_.screen.height());
   scene_->FinishLoading();
 }
 

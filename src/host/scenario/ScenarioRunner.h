@@ -49,6 +49,9 @@ struct RunOptions {
   bool throwawayPhotos = false;
   // Plain black frames in place of the renderer's, as a build without the renderer takes them.
   bool plainFrames = false;
+  // The phone's screen, pixels, portrait or not.
+  int32_t screenWidth = 1080;
+  int32_t screenHeight = 2340;
 };
 
 enum class RunResult { Completed, Failed };

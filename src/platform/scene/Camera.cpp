@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace rada {
 
@@ -52,6 +53,18 @@ Ray Camera::ScreenPointToRay(Vec2 screenPoint) const {
   ray.origin = t.position() + q * (local * nearClipPlane);
   ray.direction = glm::normalize(q * local);
   return ray;
+}
+
+void FitCamerasToScreen(Scene& scene, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  for (const auto& object : scene.objects()) {
+    for (const auto& component : object->components()) {
+      if (auto* camera = dynamic_cast<Camera*>(component.get())) {
+        camera->pixelWidth = width;
+        camera->pixelHeight = height;
+      }
+    }
+  }
 }
 
 }  // namespace rada

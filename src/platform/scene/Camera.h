@@ -47,4 +47,11 @@ class Camera : public Component {
   Ray ScreenPointToRay(Vec2 screenPoint) const;
 };
 
+class Scene;
+
+// The host gives every camera of the scene the screen's size in pixels (after loading, and when
+// the screen changes), so that touches, rays and the camera's picture share one pixel grid.
+// Sizes that are not positive are ignored.
+void FitCamerasToScreen(Scene& scene, int32_t width, int32_t height);
+
 }  // namespace rada

@@ -1,9 +1,12 @@
 #pragma once
 // The rectangle of a UI element, and the screen-point queries on it.
 //
-// The HUD lies on a screen-overlay canvas: canvas units are screen pixels, x to the right and
+// The HUD lies on a screen-overlay canvas: world units are screen pixels, x to the right and
 // y up from the bottom-left corner of the screen, and an element's transform position is the
-// pivot point of its rectangle.
+// pivot point of its rectangle. Sizes and positions below the canvas's root are canvas units,
+// which the root's scale (CanvasScaler) turns into screen pixels.
+
+#include <optional>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Math.h"
@@ -27,11 +30,16 @@ class RectTransform : public Component {
  public:
   Vec2 pivot{0.5f, 0.5f};  // normalised, 0..1 on each axis
   Vec2 size{100, 100};     // width and height, canvas units
+  // A point of the screen (normalised, 0..1 on each axis, (0, 1) the top-left corner) that the
+  // element keeps its distance to when the screen has more room than the canvas's reference
+  // layout (CanvasScaler); none: the element keeps its place relative to its parent.
+  std::optional<Vec2> anchor;
 
   template <class Visit>
   void Fields(Visit& v) {
     v("pivot", pivot, kPublic);
     v("size", size, kPublic);
+    v("anchor", anchor, kPublic);
   }
 
   Rect rect() const { return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y}; }
@@ -40,6 +48,14 @@ class RectTransform : public Component {
   // The local position's x and y (the pivot relative to the parent).
   Vec2 anchoredPosition() const;
   void SetAnchoredPosition(Vec2 p);  // keeps the local z
+
+  // How far the canvas's scaler has moved the element toward its anchor, canvas units; it moves
+  // it by the change only, so that what else moves the element stays.
+  Vec2 anchorShift() const { return anchorShift_; }
+  void SetAnchorShift(Vec2 shift) { anchorShift_ = shift; }
+
+ private:
+  Vec2 anchorShift_{0, 0};
 };
 
 // A screen point in a rectangle's local coordinates (relative to its pivot), for a

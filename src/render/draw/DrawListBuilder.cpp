@@ -400,8 +400,10 @@ void DrawListBuilder::AddSurface(const CameraProjection& projection, float heigh
 }
 
 void DrawListBuilder::AddWorldTexts(const Scene& scene, const CameraProjection& projection, DrawList& out) {
-  constexpr float kPadding = 24;    // pixels around the text
-  constexpr float kMaxWidth = 760;  // pixels: longer lines wrap
+  // Canvas units of the HUD's layout, so a bubble keeps its size beside the HUD on any screen.
+  const float kPadding = 24 * hudScale_;    // around the text
+  const float kMaxWidth = 760 * hudScale_;  // longer lines wrap
+  const float kMargin = 8 * hudScale_;      // kept from the screen's edges
   const auto width = static_cast<float>(projection.width()), height = static_cast<float>(projection.height());
   for (const auto& object : scene.objects()) {
     if (!object->activeInHierarchy() || object->destroyPending()) continue;
@@ -412,16 +414,16 @@ void DrawListBuilder::AddWorldTexts(const Scene& scene, const CameraProjection& 
     if (!(alpha > 0)) continue;
     const Vec3 at = projection.Project(object->transform().position());
     if (at.z <= CameraProjection::kNear) continue;
-    const TextStyle style{static_cast<float>(text->fontSize) * 1.5f, false};
+    const TextStyle style{static_cast<float>(text->fontSize) * 1.5f * hudScale_, false};
     const TextLayout& layout = LayoutOf(text->text, style, kMaxWidth, TextAlign::Center);
     const float w = layout.width + 2 * kPadding, h = layout.height + 2 * kPadding;
     // The bubble sits above its point, kept on the screen.
-    const float x = std::clamp(at.x - w / 2, 8.0f, std::max(8.0f, width - w - 8));
-    const float y = std::clamp(at.y - h, 8.0f, std::max(8.0f, height - h - 8));
-    RectCmd bubble = Box(Affine{}, Rect{x, y, w, h}, 28);
+    const float x = std::clamp(at.x - w / 2, kMargin, std::max(kMargin, width - w - kMargin));
+    const float y = std::clamp(at.y - h, kMargin, std::max(kMargin, height - h - kMargin));
+    RectCmd bubble = Box(Affine{}, Rect{x, y, w, h}, 28 * hudScale_);
     bubble.fill = Rgba(1, 1, 1, 0.94f * alpha);
     bubble.stroke = Rgba(0.2f, 0.2f, 0.25f, alpha);
-    bubble.lineWidth = 3;
+    bubble.lineWidth = 3 * hudScale_;
     out.AddRect(bubble);
     // A wrapped layout is as wide as its wrap width; its lines are centred within it.
     AddTextLines(Affine{}, x + kPadding - layout.x, y + kPadding, text->text, style, Colour(text->color, alpha), layout,
@@ -489,6 +491,10 @@ void DrawListBuilder::AddCamera(const Scene& scene, const CameraProjection& proj
 
 void DrawListBuilder::Build(const Scene& scene, const CameraView& view, int width, int height, DrawList& out) {
   height_ = height;
+  hudScale_ = 1;
+  if (const GameObject* canvas = scene.FindWithTag("Canvas")) {
+    if (const CanvasScaler* scaler = canvas->GetComponent<CanvasScaler>()) hudScale_ = scaler->scaleFactor();
+  }
   out.Clear(static_cast<float>(width), static_cast<float>(height));
   const CameraProjection projection(view, width, height);
   AddCamera(scene, projection, out);

@@ -72,6 +72,7 @@ class DrawListBuilder {
 
   TextMeasure& measure_;
   int height_ = 0;
+  float hudScale_ = 1;       // screen pixels per canvas unit of the HUD (its canvas scaler), this frame
   std::vector<Quad> quads_;  // kept between frames
   std::vector<TextRun> runs_;
   std::vector<LineSegment> segments_;
