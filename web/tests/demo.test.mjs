@@ -111,11 +111,8 @@ test('the demo walked to the end screen: the desktop\'s log line for line, its s
   for (const picture of pictures) {
     assert.deepEqual(picture, { path: picture.path, width: canvas[0], height: canvas[1] }, 'the browser decodes the photo whole');
   }
-  if (missing) {
-    t.skip(`the walk stopped where the page cannot follow the desktop: ${missing}`);
-    await context.close();
-    return;
-  }
+  // The page plays every step of the demo, the puzzle stations' portals included.
+  assert.equal(missing, null, 'the walk stopped where the page cannot follow the desktop');
   assert.equal(got.length, desktop.lines.length, 'the page logged fewer lines than the desktop');
   assert.equal(photos.length, 2);
   const timer = timerFigures(await logLines(page));

@@ -80,3 +80,41 @@ test('the camera picture shows behind the HUD, and moves', async () => {
     await without.close();
   }
 });
+
+// The phone's motion as devicemotion samples, 50 a second for `seconds`: a walker's heel strike
+// twice a second, or a phone held still; the interval as given (ms, or seconds as some browsers
+// give it). The game runs along; returns the steps counted and the metres walked ahead.
+function walkSamples({ seconds, walking, interval }) {
+  const before = window.rada.pose();
+  for (let i = 0; i < seconds * 50; ++i) {
+    const s = 9.81 + (walking ? 2.5 * Math.sin(2 * Math.PI * 2 * (i / 50)) : 0.1 * Math.sin(i));
+    window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+      accelerationIncludingGravity: { x: 0.2, y: s * 0.9, z: s * 0.4 }, interval,
+    }));
+    if (i % 3 === 2) window.rada.fastForward(1 / 30);
+  }
+  window.rada.fastForward(3);
+  const after = window.rada.pose();
+  return { steps: after.steps - before.steps, metres: Math.hypot(after.position[0] - before.position[0], after.position[2] - before.position[2]) };
+}
+
+test('the phone\'s steps walk the player ahead, a step\'s length each', async () => {
+  const browser = await launchBrowser();
+  try {
+    const { page } = await openGame(browser, server.url);
+    const walked = [];
+    for (const c of [{ seconds: 3, walking: true, interval: 20 }, { seconds: 3, walking: true, interval: 0.02 },
+      { seconds: 3, walking: false, interval: 20 }]) {
+      walked.push(await page.evaluate(walkSamples, c));
+    }
+    const [inMs, inSeconds, still] = walked;
+    for (const [what, w] of [['ms', inMs], ['seconds', inSeconds]]) {
+      assert.ok(w.steps >= 4 && w.steps <= 6, `${w.steps} steps in 3 s at two a second, the interval in ${what}`);
+      assert.ok(Math.abs(w.metres - w.steps * 0.7) < 0.01, `${w.metres} m for ${w.steps} steps, the interval in ${what}`);
+    }
+    assert.deepEqual(still, { steps: 0, metres: 0 }, 'a phone held still');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await browser.close();
+  }
+});

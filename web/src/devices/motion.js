@@ -6,6 +6,7 @@ export class MotionDevice {
   constructor(game) {
     this.game = game;
     this.listening = false;
+    this.last = null;  // the last sample's timeStamp, ms
     this.onMotion = (e) => this.motion(e);
   }
 
@@ -31,6 +32,17 @@ export class MotionDevice {
     const a = e.accelerationIncludingGravity;
     // Chrome sends samples of nulls when it has no sensor.
     if (!a || a.x === null || a.y === null || a.z === null) return;
-    this.game.motion(a.x, a.y, a.z, e.interval ?? 0);
+    this.game.motion(a.x, a.y, a.z, this.interval(e));
+  }
+
+  // Milliseconds between samples: the event's own interval, which some browsers give in seconds
+  // (no sensor samples at over a thousand a second, so a value under 1 is seconds), else the
+  // time since the last sample. The game reads 0 as a 60th of a second.
+  interval(e) {
+    const since = this.last === null ? 0 : e.timeStamp - this.last;
+    this.last = e.timeStamp;
+    const given = Number(e.interval);
+    if (given > 0) return given < 1 ? given * 1000 : given;
+    return since > 0 && since <= 1000 ? since : 0;
   }
 }
