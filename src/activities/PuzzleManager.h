@@ -1,7 +1,8 @@
 #pragma once
 // The board of a drag-and-drop game: a flat screen-space board of draggable pieces, each with a
 // text label. Positions on a board are screen pixels (x right, y up from the bottom-left corner of
-// the 1080 x 2340 screen). The game polls gameFinished() and removes the board once it is true.
+// the screen; a board's canvas scaler fits its layout to the screen). The game polls
+// gameFinished() and removes the board once it is true.
 
 #include <optional>
 
