@@ -67,14 +67,15 @@ for (const phone of phones) {
     assert.deepEqual(size, phone.pixels);
     const hud = await page.evaluate(() => window.rada.hud());
     assert.ok(hud.includes('Asukoha määramiseks\nlülita sisse GPS'), `HUD: ${JSON.stringify(hud)}`);
-    // The box is 980 of the layout's 1080 across, centred: as wide a share of this screen, with
-    // the same margin at both edges.
+    // The light panels (the next station's, 1000 of the layout's 1080 across, and the location
+    // box, 980) are centred: as wide a share of this screen, the same margin at both edges.
     const [width] = phone.pixels;
     const panel = await widestPanel(page);
-    assert.ok(panel.left >= 0, 'the location box is not drawn');
+    assert.ok(panel.left >= 0, 'no light panel is drawn');
     const rightMargin = width - 1 - panel.right;
     assert.ok(Math.abs(panel.left - rightMargin) <= 4, `margins ${panel.left} and ${rightMargin} px (row ${panel.row})`);
-    assert.ok(Math.abs((panel.right - panel.left + 1) / width - 980 / 1080) < 0.01, `${panel.left}..${panel.right} of ${width}`);
+    const share = (panel.right - panel.left + 1) / width;
+    assert.ok(Math.abs(share - 1000 / 1080) < 0.01, `${panel.left}..${panel.right} of ${width}`);
     assert.deepEqual(page.errors, []);
     await context.close();
   });
