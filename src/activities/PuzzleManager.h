@@ -25,6 +25,11 @@ class PuzzleManager : public Component {
   virtual std::optional<Vec2> CheckIfAnswerSlotted(Vec2 pos, PuzzlePiece& puzzlePiece) = 0;
   // The action of the board's check button.
   virtual void CheckAnswers() = 0;
+
+ protected:
+  // Screen pixels per unit of the board's layout: its root's scale across (1 for a board drawn
+  // at its own size; a canvas scaler sets it); 1 where that is not a positive number.
+  float BoardScale() const;
 };
 
 }  // namespace rada
