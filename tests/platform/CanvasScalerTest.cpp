@@ -191,6 +191,35 @@ TEST_F(CanvasFixture, ACanvasWithARectangleOfItsOwnIsTheWholeScreenFromTheFrameI
   }
 }
 
+TEST_F(CanvasFixture, AnAnchoredElementMadeLaterKeepsToItsEdgeFromTheNextFrame) {
+  Resize(720, 1600);
+  RectTransform* late = Element("Late", {100, 2240}, {160, 80}, Vec2(0, 1), canvas);
+  scene.Tick(0.25f);
+  EXPECT_NEAR(At(late).x, At(help).x, 1e-3f);
+  EXPECT_NEAR(At(late).y, At(help).y, 1e-3f);
+}
+
+TEST_F(CanvasFixture, ACanvasBelowAMovingObjectStaysOnTheScreen) {
+  GameObject* page = scene.CreateTemplate("Board");
+  page->transform().SetLocalPosition(Vec3(540, 1170, 0));
+  page->AddComponent<RectTransform>()->size = Vec2(1080, 2340);
+  page->AddComponent<CanvasScaler>()->screenMatchMode = ScreenMatchMode::Expand;
+  // The station's content the board is put on, which its anchor moves and turns.
+  GameObject* content = scene.CreateObject("Content");
+  Resize(720, 1600);
+  GameObject* board = scene.Instantiate(*page);
+  board->SetParent(content, /*keepWorldPose=*/true);
+  content->transform().SetPosition(Vec3(0.3f, -1.2f, 2.5f));
+  content->transform().SetEulerAngles(Vec3(0, 30, 0));
+  scene.Tick(0.25f);
+  Vec3 c[4];
+  board->GetComponent<RectTransform>()->GetWorldCorners(c);
+  EXPECT_NEAR(c[0].x, 0, 0.01f);
+  EXPECT_NEAR(c[0].y, 0, 0.01f);
+  EXPECT_NEAR(c[2].x, 720, 0.01f);
+  EXPECT_NEAR(c[2].y, 1600, 0.01f);
+}
+
 TEST(CanvasScalerWithoutScreen, LeavesTheCanvasAsLaidOut) {
   Scene scene;
   GameObject* canvas = scene.CreateObject("Canvas");
