@@ -44,7 +44,7 @@ std::optional<Vec2> ConnectPairsGameManager::CheckIfAnswerSlotted(Vec2 pos, Puzz
     if (slot.occupiedBy || place == nullptr) continue;
     const Vec3 p = place->transform().position();
     const Vec2 at(p.x, p.y);
-    if (!(glm::length(at - pos) < kSnapDistance)) continue;
+    if (!(glm::length(at - pos) < kSnapDistance * BoardScale())) continue;
     slot.occupiedBy = &puzzlePiece;
     scene().trace().Log(fmt::format("piece «{}» → slot {}", puzzlePiece._label, i + 1));
     CheckIfGameComplete();

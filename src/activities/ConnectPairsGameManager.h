@@ -19,7 +19,9 @@ class ConnectPairsGameManager : public PuzzleManager {
   RADA_COMPONENT(ConnectPairsGameManager)
 
  public:
-  // A drop takes a slot whose centre lies less than this from it, in x and y; screen pixels.
+  // A drop takes a slot whose centre lies less than this from it, in x and y; units of the
+  // board's layout (screen pixels where the board is drawn at its own size), so a board fitted to
+  // a smaller screen reaches as far across its slots.
   static constexpr float kSnapDistance = 200;
 
   struct Slot {

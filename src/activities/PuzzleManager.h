@@ -1,7 +1,8 @@
 #pragma once
 // The board of a drag-and-drop game: a flat screen-space board of draggable pieces, each with a
 // text label. Positions on a board are screen pixels (x right, y up from the bottom-left corner of
-// the 1080 x 2340 screen). The game polls gameFinished() and removes the board once it is true.
+// the screen; a board's canvas scaler fits its layout to the screen). The game polls
+// gameFinished() and removes the board once it is true.
 
 #include <optional>
 
@@ -24,6 +25,11 @@ class PuzzleManager : public Component {
   virtual std::optional<Vec2> CheckIfAnswerSlotted(Vec2 pos, PuzzlePiece& puzzlePiece) = 0;
   // The action of the board's check button.
   virtual void CheckAnswers() = 0;
+
+ protected:
+  // Screen pixels per unit of the board's layout: its root's scale across (1 for a board drawn
+  // at its own size; a canvas scaler sets it); 1 where that is not a positive number.
+  float BoardScale() const;
 };
 
 }  // namespace rada

@@ -36,7 +36,7 @@ std::optional<Vec2> ShopGameManager::CheckIfAnswerSlotted(Vec2 pos, PuzzlePiece&
   const GameObject* cart = _cartTransform.get();
   if (cart != nullptr) {
     const Vec3 c = cart->transform().position();
-    if (glm::length(Vec2(c.x, c.y) - pos) < kCartDistance) {
+    if (glm::length(Vec2(c.x, c.y) - pos) < kCartDistance * BoardScale()) {
       _itemsInCart.emplace_back(dropped);
       scene().trace().Log(fmt::format("piece «{}» → cart", dropped->_label));
       return pos;

@@ -20,7 +20,8 @@ class ShopGameManager : public PuzzleManager {
   RADA_COMPONENT(ShopGameManager)
 
  public:
-  // A good dropped less than this from the cart's centre, in x and y, goes in; screen pixels.
+  // A good dropped less than this from the cart's centre, in x and y, goes in; units of the
+  // board's layout (screen pixels where the board is drawn at its own size).
   static constexpr float kCartDistance = 300;
   // Seconds the wrong-answer panel stays fully shown before it fades (by 1 per second).
   static constexpr float kWrongAnswerShown = 3;

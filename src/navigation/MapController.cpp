@@ -23,7 +23,9 @@ float ClampZoom(float zoom, float lo, float hi) { return std::min(std::max(zoom,
 
 void MapController::Start() {
   _originalTransformScale = transform().localScale();
-  _originalTransformPos = transform().position();
+  // Within its canvas: the canvas's root moves and scales with the screen, and the window goes
+  // back to its place on it.
+  _originalTransformPos = transform().localPosition();
 }
 
 void MapController::OnEnable() {
@@ -37,7 +39,7 @@ void MapController::OnDisable() {
   // Before the first start nothing was stored, and the view is still where the scene put it.
   if (!started()) return;
   transform().SetLocalScale(_originalTransformScale);
-  transform().SetPosition(_originalTransformPos);
+  transform().SetLocalPosition(_originalTransformPos);
 }
 
 void MapController::SetContentAnchoredPosition(Vec2 position) {

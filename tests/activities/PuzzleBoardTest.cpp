@@ -73,6 +73,35 @@ TEST(ConnectPairs, ADropTakesTheFirstFreeSlotInArrayOrderLessThan200PixelsAway) 
   }
 }
 
+// A board laid out for 1080 x 2340 and drawn at half size on a smaller screen (its canvas scaler
+// scales its root): the reach is 200 units of its layout, 100 pixels of this screen, so a drop
+// on a slot is never taken by the one before it.
+TEST(ConnectPairs, ABoardDrawnAtHalfSizeReachesAsFarAcrossItsLayout) {
+  struct Case {
+    const char* what;
+    Vec2 drop;  // screen pixels
+    const char* trace;
+  };
+  const Case cases[] = {
+      {"10 px from the second slot, 140 from the first", {140, 0}, "piece «Piim» → slot 2"},
+      {"just under 100 px from the first", {0, 99}, "piece «Piim» → slot 1"},
+      {"just over 100 px from both", {0, 101}, "piece «Piim» → back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PuzzleScene s;
+    PairsBoard b(s);
+    b.Slot("Piim", {0, 0, 0});
+    b.Slot("Piim", {300, 0, 0});
+    PuzzlePiece* piece = s.Piece(b.board, b.root, "Piim", Vec2(-600, -600));
+    b.root->transform().SetLocalScale(Vec3(0.5f));
+    s.scene.FinishLoading();
+    s.Tick();
+    s.Drag(At(piece->gameObject()), c.drop);
+    EXPECT_THAT(s.TakeTraces(), ElementsAre(c.trace));
+  }
+}
+
 TEST(ConnectPairs, CheckingComparesLabelsExactlyOnceEverySlotIsFilled) {
   struct Case {
     std::vector<std::string> answers;
@@ -214,6 +243,19 @@ TEST(Shop, AGoodGoesIntoTheCartLessThan300PixelsAwayAndOutWhenDraggedAway) {
   EXPECT_THAT(s.TakeTraces(), ElementsAre("piece «Sai» → cart", "piece «Piim» → back", "check: right"));
   EXPECT_TRUE(shop.board->gameFinished());
   EXPECT_EQ(At(bread->gameObject()), Vec2(-50, 0));
+}
+
+TEST(Shop, ABoardDrawnAtHalfSizeTakesGoodsWithinHalfTheReach) {
+  PuzzleScene s;
+  ShopBoard shop(s, {"Piim"});
+  PuzzlePiece* milk = s.Piece(shop.board, shop.root, "Piim", Vec2(-600, 600));
+  shop.root->transform().SetLocalScale(Vec3(0.5f));
+  s.scene.FinishLoading();
+  s.Tick();
+  const Vec2 shelf = At(milk->gameObject());
+  s.Drag(shelf, Vec2(151, 0));
+  s.Drag(shelf, Vec2(0, 149));
+  EXPECT_THAT(s.TakeTraces(), ElementsAre("piece «Piim» → back", "piece «Piim» → cart"));
 }
 
 // Two fingers on two goods: the good recorded is the one dropped, whichever finger moved last, so

@@ -132,6 +132,25 @@ TEST_F(FramesCliTest, ShotDrawsTheFrameAtTheMoment) {
   EXPECT_NE(out.find(" to " + shot.string() + "\n"), std::string::npos) << out;
 }
 
+TEST_F(FramesCliTest, FramesAndShotsAreOfTheScreenAsked) {
+  for (const auto& [w, h] : {std::pair{1170, 2532}, std::pair{720, 1600}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const fs::path shot = dir / ("shot-" + size + ".png");
+    ASSERT_EQ(Rada("shot --screen " + size + " --at 150 " + shot.string()), 0) << err;
+    EXPECT_EQ(PictureSize(shot), (std::pair{w, h}));
+    const fs::path frames = dir / size;
+    fs::create_directories(frames);
+    ASSERT_EQ(Rada("play --screen " + size + " --frames " + frames.string() + " --every 600"), 0) << err;
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(frames)) {
+      ++n;
+      EXPECT_EQ(PictureSize(e.path()), (std::pair{w, h})) << e.path();
+    }
+    EXPECT_GT(n, 3u) << size;
+    EXPECT_TRUE(fs::exists(frames / "end-screen.png")) << size;
+  }
+}
+
 // The page's canvas is checked against these two files (web/tests/draw.test.mjs).
 TEST_F(FramesCliTest, ShotWritesTheFramesDrawListBesideItsPicture) {
   const fs::path shot = dir / "walk.png", list = dir / "walk.bin";

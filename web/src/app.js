@@ -87,17 +87,27 @@ async function main() {
   // A fixed seed (#seed=N) repeats a run, as the desktop's --seed does.
   const seed = Number((/seed=(\d+)/.exec(window.location.hash) || [])[1] || Date.now() % 2147483647);
   const game = new Module.WebGame('/tour', '/data', culture, seed);
-  // The HUD is laid out in device pixels for a screen at least 1080 wide, as phones have; a
-  // window with fewer device pixels (a desktop browser at ratio 1) draws at that width and lets
-  // the browser scale the canvas down, so nothing runs off its edge.
-  const dpr = () => Math.max(window.devicePixelRatio || 1, 1080 / Math.max(1, canvas.clientWidth));
+  // The game's screen is the canvas in device pixels (CSS size times the pixel ratio); the
+  // game's canvas scaler fits the HUD to it. Checked every frame as well as on the events: a
+  // phone turned, a browser bar shown or hidden, or a zoom changes it, and on some phones the
+  // events come before the new size is laid out.
+  const dpr = () => window.devicePixelRatio || 1;
+  let shown = { width: 0, height: 0, ratio: 0 };
   const resize = () => {
-    canvas.width = Math.round(canvas.clientWidth * dpr());
-    canvas.height = Math.round(canvas.clientHeight * dpr());
-    game.setScreen(canvas.clientWidth, canvas.clientHeight, dpr());
+    const width = canvas.clientWidth;
+    const height = canvas.clientHeight;
+    const ratio = dpr();
+    if (width === shown.width && height === shown.height && ratio === shown.ratio) return;
+    shown = { width, height, ratio };
+    canvas.width = Math.max(1, Math.round(width * ratio));
+    canvas.height = Math.max(1, Math.round(height * ratio));
+    game.setScreen(width, height, ratio);
   };
   resize();
   window.addEventListener('resize', resize);
+  window.addEventListener('orientationchange', resize);
+  screen.orientation?.addEventListener?.('change', resize);
+  window.visualViewport?.addEventListener('resize', resize);
   localClock(game);
 
   const location = new LocationDevice(game);
@@ -169,6 +179,7 @@ async function main() {
   function frame(now) {
     const dt = last === null ? kFixedFrameTime : (now - last) / 1000;
     last = now;
+    resize();
     localClock(game);
     game.frame(dt);
     drain();
@@ -261,11 +272,32 @@ function canvasWidthInList(bytes) {
   return new DataView(bytes.buffer, bytes.byteOffset, 16).getFloat32(8, true) || 1;
 }
 
+function cameraIcon() {
+  const ns = 'http://www.w3.org/2000/svg';
+  const svg = document.createElementNS(ns, 'svg');
+  svg.setAttribute('viewBox', '0 0 24 18');
+  svg.setAttribute('width', '1.3em');
+  svg.setAttribute('height', '1em');
+  svg.setAttribute('aria-label', 'foto');
+  svg.style.verticalAlign = '-0.1em';
+  const body = document.createElementNS(ns, 'path');
+  body.setAttribute('d', 'M2 4h5l2-3h6l2 3h5v13H2z');
+  body.setAttribute('fill', 'currentColor');
+  const lens = document.createElementNS(ns, 'circle');
+  lens.setAttribute('cx', '12');
+  lens.setAttribute('cy', '10');
+  lens.setAttribute('r', '4');
+  lens.setAttribute('fill', '#fff');
+  svg.append(body, lens);
+  return svg;
+}
+
 function showPhoto(name, action) {
   const box = document.getElementById('photo');
   box.innerHTML = '';
   const link = document.createElement('a');
-  link.textContent = `📷 ${name}`;
+  // A drawn camera rather than the emoji: a phone without an emoji font shows that as a box.
+  link.append(cameraIcon(), ` ${name}`);
   if (typeof action === 'string') {
     link.href = action;
     link.download = name;

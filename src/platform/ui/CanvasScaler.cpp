@@ -61,6 +61,13 @@ void CanvasScaler::Apply() {
   const Vec2 pixels(static_cast<float>(screen->width()), static_cast<float>(screen->height()));
   const Vec2 reference(referenceResolution.x > 0 ? referenceResolution.x : pixels.x,
                        referenceResolution.y > 0 ? referenceResolution.y : pixels.y);
+  const Fit fit{pixels, reference, screenMatchMode, matchWidthOrHeight, scene().objects().size()};
+  const bool same = hasFit_ && fit == fitted_;
+  // A root below another object (a board on the station's content) is put back every frame,
+  // as that object may move; a root of the scene stays where it was put.
+  if (same && gameObject()->parent() == nullptr) return;
+  fitted_ = fit;
+  hasFit_ = true;
   const float s = ScaleFor(pixels, reference, screenMatchMode, matchWidthOrHeight);
   scaleFactor_ = s;
   canvasSize_ = pixels / s;
@@ -83,6 +90,7 @@ void CanvasScaler::Apply() {
   t.SetLocalScale(scale);
   t.SetRotation(Quat(1, 0, 0, 0));
   t.SetPosition(place);
+  if (same) return;
 
   // The room the screen gives beyond the reference layout, canvas units: anchored elements
   // move into it, each by its own anchor less what its anchored ancestors moved it already.

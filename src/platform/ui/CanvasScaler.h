@@ -77,6 +77,18 @@ class CanvasScaler : public Component {
   bool hasReference_ = false;
   float scaleFactor_ = 1;
   Vec2 canvasSize_{0, 0};
+  // What the last fit was made for: a frame with the same screen, fields and objects (none
+  // made or removed since, which could bring anchored elements) has nothing to move.
+  struct Fit {
+    Vec2 pixels{0, 0};
+    Vec2 reference{0, 0};
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
+    float match = 0;
+    size_t objects = 0;
+    bool operator==(const Fit&) const = default;
+  };
+  Fit fitted_;
+  bool hasFit_ = false;
 };
 
 }  // namespace rada
