@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RADA_DETECT_X86 1
+#endif
 
 namespace rada::detect {
 
@@ -65,20 +71,85 @@ size_t NearestTwoPlain(const uint64_t* q, const uint64_t* rows, size_t n, size_t
   return words == 4 ? NearestTwoOf<4>(q, rows, n, best, second) : NearestTwoOf<8>(q, rows, n, best, second);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if RADA_DETECT_X86
 __attribute__((target("popcnt"))) size_t NearestTwoPopcnt(const uint64_t* q, const uint64_t* rows, size_t n,
                                                           size_t words, int& best, int& second) {
   return words == 4 ? NearestTwoOf<4>(q, rows, n, best, second) : NearestTwoOf<8>(q, rows, n, best, second);
 }
 #endif
 
+#if RADA_DETECT_X86
+// The same for ORB's 4-word descriptors, eight rows at a time: `blocks` holds the rows in blocks
+// of 8, word w of the block's 8 rows side by side (PictureDetector::PackBlocks). The same result
+// as the loop above, ties included: the two smallest distances and the first row of the smallest.
+__attribute__((target("avx512f,avx512vpopcntdq"))) size_t NearestTwoBlocks(const uint64_t* q, const uint64_t* blocks,
+                                                                           size_t n, int& best, int& second) {
+  const __m512i q0 = _mm512_set1_epi64(static_cast<long long>(q[0]));
+  const __m512i q1 = _mm512_set1_epi64(static_cast<long long>(q[1]));
+  const __m512i q2 = _mm512_set1_epi64(static_cast<long long>(q[2]));
+  const __m512i q3 = _mm512_set1_epi64(static_cast<long long>(q[3]));
+  const __m512i far = _mm512_set1_epi64(1 << 30);
+  const __m512i step = _mm512_set1_epi64(8);
+  __m512i b = far, s = far, at = _mm512_setzero_si512();
+  __m512i row = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  const size_t count = (n + 7) / 8;
+  const auto tail = static_cast<__mmask8>(n % 8 == 0 ? 0xff : (1u << (n % 8)) - 1);
+  for (size_t k = 0; k < count; ++k, blocks += 32) {
+    __m512i d = _mm512_popcnt_epi64(_mm512_xor_si512(q0, _mm512_loadu_si512(blocks)));
+    d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(q1, _mm512_loadu_si512(blocks + 8))));
+    d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(q2, _mm512_loadu_si512(blocks + 16))));
+    d = _mm512_add_epi64(d, _mm512_popcnt_epi64(_mm512_xor_si512(q3, _mm512_loadu_si512(blocks + 24))));
+    if (k + 1 == count) d = _mm512_mask_mov_epi64(far, tail, d);
+    const __mmask8 nearer = _mm512_cmplt_epi64_mask(d, b);
+    const __mmask8 nearerThanSecond = _mm512_cmplt_epi64_mask(d, s);
+    s = _mm512_mask_mov_epi64(s, nearerThanSecond, d);
+    s = _mm512_mask_mov_epi64(s, nearer, b);
+    b = _mm512_mask_mov_epi64(b, nearer, d);
+    at = _mm512_mask_mov_epi64(at, nearer, row);
+    row = _mm512_add_epi64(row, step);
+  }
+  alignas(64) int64_t lb[8], ls[8], la[8];
+  _mm512_store_si512(lb, b);
+  _mm512_store_si512(ls, s);
+  _mm512_store_si512(la, at);
+  int lane = 0;
+  for (int i = 1; i < 8; ++i) {
+    if (lb[i] < lb[lane] || (lb[i] == lb[lane] && la[i] < la[lane])) lane = i;
+  }
+  int64_t sec = ls[lane];
+  for (int i = 0; i < 8; ++i) {
+    if (i != lane) sec = std::min(sec, lb[i]);
+  }
+  best = static_cast<int>(lb[lane]);
+  second = static_cast<int>(sec);
+  return static_cast<size_t>(la[lane]);
+}
+#endif
+
 }  // namespace
 
 PictureDetector::NearestTwo PictureDetector::ChooseNearestTwo() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if RADA_DETECT_X86
   if (__builtin_cpu_supports("popcnt")) return &NearestTwoPopcnt;
 #endif
   return &NearestTwoPlain;
+}
+
+bool PictureDetector::HasBlockMatcher() {
+#if RADA_DETECT_X86
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+#else
+  return false;
+#endif
+}
+
+void PictureDetector::PackBlocks(const std::vector<uint64_t>& rows, std::vector<uint64_t>& out) const {
+  const size_t n = rows.size() / words_, blocks = (n + 7) / 8;
+  const size_t start = out.size();
+  out.resize(start + blocks * 8 * words_, 0);
+  for (size_t r = 0; r < n; ++r) {
+    for (size_t w = 0; w < words_; ++w) out[start + (r / 8) * 8 * words_ + w * 8 + r % 8] = rows[r * words_ + w];
+  }
 }
 
 PictureDetector::PictureDetector(DetectorSettings settings) : settings_(std::move(settings)) {
@@ -86,6 +157,7 @@ PictureDetector::PictureDetector(DetectorSettings settings) : settings_(std::mov
   // ORB's 256 bits, AKAZE's 486: whole 64-bit words a descriptor.
   words_ = settings_.kind == "AKAZE" ? 8 : 4;
   nearestTwo_ = ChooseNearestTwo();
+  blocks_ = words_ == 4 && HasBlockMatcher();
 }
 
 void PictureDetector::PackDescriptors(const cv::Mat& descriptors, std::vector<uint64_t>& out) const {
@@ -102,6 +174,59 @@ cv::Ptr<cv::Feature2D> PictureDetector::MakeFeatures(int maxFeatures, int levels
                          cv::ORB::HARRIS_SCORE, settings_.patchSize, settings_.fastThreshold);
 }
 
+void PictureDetector::LearnViews(const cv::Mat& grey, std::vector<cv::KeyPoint>& keypoints,
+                                 cv::Mat& descriptors) const {
+  const double scale = static_cast<double>(settings_.referenceLongSide) / std::max(grey.cols, grey.rows);
+  cv::Mat scaled;
+  if (std::abs(scale - 1) > 1e-6) {
+    cv::resize(grey, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  } else {
+    scaled = grey;
+  }
+  cv::Ptr<cv::Feature2D> features = MakeFeatures(settings_.referenceFeatures, settings_.referenceLevels);
+  // Seen head-on, and seen turned about the vertical axis (narrower by the turn's cosine: ORB's
+  // corners and descriptors are not the same on a foreshortened picture).
+  std::vector<double> squeezes = {1.0};
+  if (settings_.referenceTurn > 0) squeezes.push_back(std::cos(settings_.referenceTurn * CV_PI / 180));
+  const int pad = settings_.edgeThreshold;
+  std::vector<cv::Mat> parts;
+  cv::Mat view, octave, padded, d;
+  std::vector<cv::KeyPoint> found;
+  for (const double squeeze : squeezes) {
+    if (squeeze < 1) {
+      cv::resize(scaled, view, cv::Size(), squeeze, 1, cv::INTER_AREA);
+    } else {
+      view = scaled;
+    }
+    // Each octave with a budget of its own: in one deep pyramid ORB gives its smallest levels,
+    // which far views match, only a handful of features.
+    for (int o = 0; o < settings_.referenceOctaves; ++o) {
+      const double shrink = std::ldexp(1.0, -o);
+      if (o == 0) {
+        octave = view;
+      } else {
+        cv::resize(view, octave, cv::Size(), shrink, shrink, cv::INTER_AREA);
+      }
+      if (std::max(octave.cols, octave.rows) < settings_.referenceSmallestSide) break;
+      // A border of the picture's own edge pixels, so that corners near its edge are found too.
+      cv::copyMakeBorder(octave, padded, pad, pad, pad, pad, cv::BORDER_REPLICATE);
+      found.clear();
+      features->detectAndCompute(padded, cv::noArray(), found, d);
+      // Back into the picture's own pixels, so a homography maps those.
+      const double sx = static_cast<double>(view.cols) / octave.cols / squeeze / scale;
+      const double sy = static_cast<double>(view.rows) / octave.rows / scale;
+      for (cv::KeyPoint& k : found) {
+        k.pt.x = static_cast<float>((k.pt.x - pad) * sx);
+        k.pt.y = static_cast<float>((k.pt.y - pad) * sy);
+        k.size = static_cast<float>(k.size * sy);
+        keypoints.push_back(k);
+      }
+      if (!d.empty()) parts.push_back(d.clone());
+    }
+  }
+  if (!parts.empty()) cv::vconcat(parts, descriptors);
+}
+
 int PictureDetector::Learn(std::string name, const cv::Mat& picture, float physicalWidth) {
   if (picture.empty()) throw std::invalid_argument("reference picture " + name + " has no pixels");
   if (!(physicalWidth > 0) || !std::isfinite(physicalWidth)) {
@@ -111,27 +236,16 @@ int PictureDetector::Learn(std::string name, const cv::Mat& picture, float physi
   ref.name = std::move(name);
   ref.physicalWidth = physicalWidth;
   ref.size = picture.size();
-  cv::Mat grey, scaled;
+  cv::Mat grey;
   ToGrey(picture, grey);
-  const double scale = static_cast<double>(settings_.referenceLongSide) / std::max(grey.cols, grey.rows);
-  if (std::abs(scale - 1) > 1e-6) {
-    cv::resize(grey, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-  } else {
-    scaled = grey;
-  }
-  cv::Ptr<cv::Feature2D> features = MakeFeatures(settings_.referenceFeatures, settings_.referenceLevels);
-  features->detectAndCompute(scaled, cv::noArray(), ref.keypoints, ref.descriptors);
-  // Keypoints in the picture's own pixels, so a homography maps those.
-  const float back = static_cast<float>(1.0 / scale);
-  for (cv::KeyPoint& k : ref.keypoints) {
-    k.pt *= back;
-    k.size *= back;
-  }
+  LearnViews(grey, ref.keypoints, ref.descriptors);
   const int index = static_cast<int>(pictures_.size());
   std::vector<uint64_t> packed;
   PackDescriptors(ref.descriptors, packed);
   referenceWords_.insert(referenceWords_.end(), packed.begin(), packed.end());
   pictureRows_.push_back(pictureRows_.back() + static_cast<size_t>(ref.descriptors.rows));
+  pictureBlocks_.push_back(referenceBlocks_.size());
+  if (blocks_) PackBlocks(packed, referenceBlocks_);
   pictures_.push_back(std::move(ref));
   return index;
 }
@@ -202,7 +316,14 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
     for (size_t i = from; i < to; ++i) {
       const auto q = static_cast<size_t>(order_[i]);
       int best = 0, second = 0;
+#if RADA_DETECT_X86
+      const size_t r =
+          blocks_
+              ? NearestTwoBlocks(&frameWords_[q * w], &referenceBlocks_[pictureBlocks_[p]], end - begin, best, second)
+              : nearestTwo_(&frameWords_[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
+#else
       const size_t r = nearestTwo_(&frameWords_[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
+#endif
       if (best <= settings_.maxDistance && static_cast<float>(best) < settings_.ratio * static_cast<float>(second)) {
         byPicture[p].emplace_back(static_cast<int>(q), static_cast<int>(r));
       }
@@ -248,6 +369,27 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
     }
     cv::Mat refined = cv::findHomography(refinedFrom_, refinedTo_, 0);
     if (refined.empty()) refined = h;
+    if (settings_.refinePixels > 0 && !refined.empty()) {
+      // Once more with the inliers that the first fit places within a tighter error: features
+      // learned in the picture's small octaves sit a few pixels off and pull the pose.
+      const cv::Matx33d first(refined);
+      size_t kept = 0;
+      for (size_t k = 0; k < refinedFrom_.size(); ++k) {
+        const cv::Vec3d m = first * cv::Vec3d(refinedFrom_[k].x, refinedFrom_[k].y, 1);
+        if (std::abs(m[2]) < 1e-12) continue;
+        const double dx = m[0] / m[2] - refinedTo_[k].x, dy = m[1] / m[2] - refinedTo_[k].y;
+        if (dx * dx + dy * dy > static_cast<double>(settings_.refinePixels) * settings_.refinePixels) continue;
+        refinedFrom_[kept] = refinedFrom_[k];
+        refinedTo_[kept] = refinedTo_[k];
+        ++kept;
+      }
+      if (static_cast<int>(kept) >= settings_.minInliers && kept < refinedFrom_.size()) {
+        refinedFrom_.resize(kept);
+        refinedTo_.resize(kept);
+        const cv::Mat again = cv::findHomography(refinedFrom_, refinedTo_, 0);
+        if (!again.empty()) refined = again;
+      }
+    }
     const cv::Matx33d hs(refined);
     const std::array<cv::Point2f, 4> corners = MapCorners(hs, pictures_[p].size);
     if (!SaneShape(corners, frameSize)) continue;

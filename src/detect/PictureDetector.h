@@ -4,10 +4,20 @@
 // The algorithm, step by step (the phone page's worker does the same with opencv-js, with the
 // thresholds of detector.json, named here in brackets):
 //  1. Learning, once a picture at load: the picture in grey, scaled so that its long side is
-//     [features.referenceLongSide] pixels; ORB features on [features.referenceLevels] pyramid
-//     levels of [features.scaleFactor], at most [features.referenceFeatures], with
-//     [features.edgeThreshold], [features.patchSize] and [features.fastThreshold]. Keypoints
-//     are kept in the picture's own pixels, with its physical width (metres) and its name.
+//     [features.referenceLongSide] pixels. It is learned in views: head-on, and, when
+//     [features.referenceTurn] > 0 degrees, as seen turned that far about its vertical axis
+//     (the scaled picture resized to cos(turn) of its width, the height kept; left and right
+//     turns look alike). Each view in octaves: the view itself, then resized (INTER_AREA) to a
+//     half, a quarter ..., [features.referenceOctaves] in all, leaving out any whose long side
+//     is below [features.referenceSmallestSide] pixels. Each octave gets a border of
+//     [features.edgeThreshold] pixels repeating its edge (BORDER_REPLICATE) and its own ORB
+//     run: [features.referenceLevels] pyramid levels of [features.scaleFactor], at most
+//     [features.referenceFeatures], with [features.edgeThreshold], [features.patchSize] and
+//     [features.fastThreshold]. (One deep pyramid gives its smallest levels, which far views
+//     match, only a handful of features.) Keypoints are mapped back into the picture's own
+//     pixels (minus the border, times the octave's and the view's shrink, over the scaling),
+//     the descriptors of all views and octaves kept together, with the picture's physical
+//     width (metres) and its name.
 //  2. A frame: in grey, scaled down so that its long side is [frame.longSide] pixels (a smaller
 //     frame is used as it is); ORB features as in 1 but on [features.levels] levels and at most
 //     [features.frameFeatures].
@@ -84,12 +94,18 @@ class PictureDetector {
 
  private:
   cv::Ptr<cv::Feature2D> MakeFeatures(int maxFeatures, int levels) const;
+  // ORB features of a reference picture (grey) in every view and octave it is learned in.
+  void LearnViews(const cv::Mat& grey, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) const;
   bool SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const;
 
   using NearestTwo = size_t (*)(const uint64_t* query, const uint64_t* rows, size_t n, size_t words, int& best,
                                 int& second);
   static NearestTwo ChooseNearestTwo();
+  // Whether the processor compares eight descriptors at once (AVX-512 with its population count).
+  static bool HasBlockMatcher();
   void PackDescriptors(const cv::Mat& descriptors, std::vector<uint64_t>& out) const;
+  // Appends packed rows in blocks of eight rows, word by word (the eight-at-once matcher's order).
+  void PackBlocks(const std::vector<uint64_t>& rows, std::vector<uint64_t>& out) const;
 
   DetectorSettings settings_;
   cv::Ptr<cv::Feature2D> frameFeatures_;
@@ -100,6 +116,10 @@ class PictureDetector {
   std::vector<uint64_t> referenceWords_;
   std::vector<size_t> pictureRows_{0};
   NearestTwo nearestTwo_ = nullptr;
+  // The same descriptors in blocks of eight rows (PackBlocks), picture p from pictureBlocks_[p].
+  bool blocks_ = false;
+  std::vector<uint64_t> referenceBlocks_;
+  std::vector<size_t> pictureBlocks_;
   // Reused every frame.
   cv::Mat grey_, scaled_;
   std::vector<cv::KeyPoint> frameKeypoints_;

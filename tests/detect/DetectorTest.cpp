@@ -126,7 +126,16 @@ TEST_F(DetectorTest, TheRenderersFramesOfTheDemoWalkShowTheHeldPictureAndNothing
     const std::vector<Detection> found = detector->Detect(cv::imread(e.path().string()));
     if (file.rfind("picture-", 0) == 0) {
       ++held;
-      EXPECT_EQ(Names(found), file.substr(8, file.size() - 12)) << file;
+      // The held picture, and at most the HUD's own picture of the next station in its panel at
+      // the bottom (a real camera never sees the HUD).
+      const std::string name = file.substr(8, file.size() - 12);
+      std::vector<Detection> heldFound, others;
+      for (const Detection& d : found) (d.name == name ? heldFound : others).push_back(d);
+      EXPECT_EQ(Names(heldFound), name) << file;
+      const cv::Size size = cv::imread(e.path().string()).size();
+      for (const Detection& d : others) {
+        for (const cv::Point2f& c : d.corners) EXPECT_GT(c.y, 0.7f * size.height) << file << ": " << d.name;
+      }
     } else if (file.rfind("arrival-", 0) == 0 && file != "arrival-1-Algus.png") {
       // (Arriving at the start point the HUD still shows the start marker's picture.)
       ++empty;
