@@ -192,7 +192,8 @@ void PictureDetector::LearnViews(const cv::Mat& grey, std::vector<cv::KeyPoint>&
   std::vector<cv::Mat> parts;
   cv::Mat view, octave, padded, d;
   std::vector<cv::KeyPoint> found;
-  for (const double squeeze : squeezes) {
+  for (size_t v = 0; v < squeezes.size(); ++v) {
+    const double squeeze = squeezes[v];
     if (squeeze < 1) {
       cv::resize(scaled, view, cv::Size(), squeeze, 1, cv::INTER_AREA);
     } else {
@@ -219,6 +220,7 @@ void PictureDetector::LearnViews(const cv::Mat& grey, std::vector<cv::KeyPoint>&
         k.pt.x = static_cast<float>((k.pt.x - pad) * sx);
         k.pt.y = static_cast<float>((k.pt.y - pad) * sy);
         k.size = static_cast<float>(k.size * sy);
+        k.class_id = static_cast<int>(v);  // the view it was learned in
         keypoints.push_back(k);
       }
       if (!d.empty()) parts.push_back(d.clone());
@@ -256,6 +258,23 @@ int PictureDetector::LearnEncoded(std::string name, const std::vector<uint8_t>& 
   if (picture.empty())
     throw std::invalid_argument("reference picture " + name + ": the bytes are no PNG or JPEG picture");
   return Learn(std::move(name), picture, physicalWidth);
+}
+
+int PictureDetector::NearestView(const cv::Matx33d& h, cv::Size size) const {
+  if (settings_.referenceTurn <= 0) return 0;
+  // How much narrower than high the picture looks at its centre: the lengths of the mapped
+  // unit steps along x and along y there.
+  const double cx = size.width / 2.0, cy = size.height / 2.0;
+  auto at = [&](double x, double y) {
+    const cv::Vec3d m = h * cv::Vec3d(x, y, 1);
+    return cv::Point2d(m[0] / m[2], m[1] / m[2]);
+  };
+  const cv::Point2d c = at(cx, cy), dx = at(cx + 1, cy) - c, dy = at(cx, cy + 1) - c;
+  const double ly = std::hypot(dy.x, dy.y);
+  if (!(ly > 0)) return 0;
+  const double narrow = std::hypot(dx.x, dx.y) / ly;
+  const double turned = std::cos(settings_.referenceTurn * CV_PI / 180);
+  return std::abs(narrow - turned) < std::abs(narrow - 1) ? 1 : 0;
 }
 
 bool PictureDetector::SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const {
@@ -358,12 +377,21 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
     if (inliers < settings_.minInliers || inliers < settings_.minInlierRatio * static_cast<float>(matches.size())) {
       continue;
     }
-    // The robust fit only tells the inliers from the rest; all inliers together (least squares)
-    // give the homography the pose is read from.
+    // The robust fit only tells the inliers from the rest; the inliers together (least squares)
+    // give the homography the pose is read from: those learned in the view (head-on or turned)
+    // nearest to how narrow the picture looks, when there are enough, since features of the
+    // other view sit a few pixels off there and tilt the pose.
+    const int view = NearestView(cv::Matx33d(h), pictures_[p].size);
+    int ofView = 0;
+    for (size_t k = 0; k < mask.size(); ++k) {
+      if (mask[k] != 0 && pictures_[p].keypoints[matches[k].second].class_id == view) ++ofView;
+    }
+    const bool oneView = ofView >= settings_.minInliers;
     refinedFrom_.clear();
     refinedTo_.clear();
     for (size_t k = 0; k < mask.size(); ++k) {
       if (mask[k] == 0) continue;
+      if (oneView && pictures_[p].keypoints[matches[k].second].class_id != view) continue;
       refinedFrom_.push_back(from[k]);
       refinedTo_.push_back(to[k]);
     }

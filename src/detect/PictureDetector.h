@@ -39,7 +39,13 @@
 //     is between [shape.minAreaFraction] and [shape.maxAreaFraction] of the frame's, whose
 //     longest side is at most [shape.maxSideRatio] times its shortest, and none of whose
 //     corner angles has a cosine beyond +-[shape.maxCornerCosine]. The shape and the result use
-//     the homography fitted to all inliers by least squares (method 0).
+//     the homography fitted by least squares (method 0) to the inliers learned in the view
+//     whose narrowing is nearest the picture's under the robust fit (at the picture's centre,
+//     the mapped length of a step along x over that of a step along y, against 1 for head-on
+//     and cos([features.referenceTurn]) for turned), when those are at least
+//     [homography.minInliers], else to all inliers; then, when [homography.refinePixels] > 0,
+//     fitted once more to those of them that the first fit maps within that many pixels of
+//     their frame feature, when they are at least [homography.minInliers].
 //  5. Result: the found pictures, most inliers first, each with its homography from the
 //     picture's pixels to the pixels of the frame as given (before the scaling of step 2).
 //     Two pictures found over the same place: only the one with more inliers is kept.
@@ -96,6 +102,8 @@ class PictureDetector {
   cv::Ptr<cv::Feature2D> MakeFeatures(int maxFeatures, int levels) const;
   // ORB features of a reference picture (grey) in every view and octave it is learned in.
   void LearnViews(const cv::Mat& grey, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) const;
+  // The view (0 head-on, 1 turned) whose narrowing is nearest the picture's under `h`.
+  int NearestView(const cv::Matx33d& h, cv::Size size) const;
   bool SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const;
 
   using NearestTwo = size_t (*)(const uint64_t* query, const uint64_t* rows, size_t n, size_t words, int& best,
