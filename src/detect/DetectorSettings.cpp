@@ -83,6 +83,11 @@ DetectorSettings DetectorSettings::Parse(std::string_view text) {
   Read(root, "homography", "minInliers", s.minInliers, 4, 100000);
   Read(root, "homography", "minInlierRatio", s.minInlierRatio, 0, 1);
   Read(root, "homography", "refinePixels", s.refinePixels, 0, 100);
+  Read(root, "zoom", "factor", s.zoomFactor, 0, 8);
+  Read(root, "zoom", "matches", s.zoomMatches, 1, 100000);
+  Read(root, "zoom", "crop", s.zoomCrop, 0.5, 20);
+  Read(root, "zoom", "features", s.zoomFeatures, 10, 100000);
+  Read(root, "zoom", "maxSide", s.zoomMaxSide, 16, 4096);
   Read(root, "shape", "minAreaFraction", s.minAreaFraction, 0, 100);
   Read(root, "shape", "maxAreaFraction", s.maxAreaFraction, 0, 100);
   Read(root, "shape", "maxSideRatio", s.maxSideRatio, 1, 1000);

@@ -46,6 +46,14 @@ struct DetectorSettings {
   float minInlierRatio = 0.3f;  // inliers over the picture's good matches
   float refinePixels = 0;       // > 0: refitted on the inliers the first fit places this close
 
+  // "zoom": the picture with the most good matches that is not found, looked for again in a crop
+  // of the frame around them, enlarged: a far picture is too small in the frame for its corners.
+  float zoomFactor = 0;    // the crop enlarged this many times; 1 or less: no second look
+  int zoomMatches = 4;     // good matches the picture needs for the second look
+  float zoomCrop = 1.6f;   // the crop's side over the picture's long side as its matches suggest
+  int zoomFeatures = 500;  // ORB features at most in the enlarged crop
+  int zoomMaxSide = 200;   // pixels of the working frame: no second look at a larger crop
+
   // "shape": the picture's corners mapped into the frame.
   float minAreaFraction = 0.003f;  // of the frame's area
   float maxAreaFraction = 4.0f;    // a picture held close may overflow the frame

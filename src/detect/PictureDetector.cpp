@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <opencv2/calib3d.hpp>
@@ -154,6 +155,7 @@ void PictureDetector::PackBlocks(const std::vector<uint64_t>& rows, std::vector<
 
 PictureDetector::PictureDetector(DetectorSettings settings) : settings_(std::move(settings)) {
   frameFeatures_ = MakeFeatures(settings_.frameFeatures, settings_.levels);
+  zoomFeatures_ = MakeFeatures(settings_.zoomFeatures, settings_.levels);
   // ORB's 256 bits, AKAZE's 486: whole 64-bit words a descriptor.
   words_ = settings_.kind == "AKAZE" ? 8 : 4;
   nearestTwo_ = ChooseNearestTwo();
@@ -301,6 +303,134 @@ bool PictureDetector::SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size fr
   return longest <= settings_.maxSideRatio * shortest;
 }
 
+void PictureDetector::MatchPicture(size_t p, const std::vector<uint64_t>& words, const std::vector<int>& order,
+                                   size_t from, size_t to, std::vector<std::pair<int, int>>& out) const {
+  const size_t w = words_;
+  const size_t begin = pictureRows_[p], end = pictureRows_[p + 1];
+  for (size_t i = from; i < to; ++i) {
+    const auto q = static_cast<size_t>(order[i]);
+    int best = 0, second = 0;
+#if RADA_DETECT_X86
+    const size_t r =
+        blocks_ ? NearestTwoBlocks(&words[q * w], &referenceBlocks_[pictureBlocks_[p]], end - begin, best, second)
+                : nearestTwo_(&words[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
+#else
+    const size_t r = nearestTwo_(&words[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
+#endif
+    if (best <= settings_.maxDistance && static_cast<float>(best) < settings_.ratio * static_cast<float>(second)) {
+      out.emplace_back(static_cast<int>(q), static_cast<int>(r));
+    }
+  }
+}
+
+bool PictureDetector::Zoom(size_t p, const cv::Mat& input, const cv::Matx33d& toFrame, Detection& d) {
+  const auto& matches = byPicture_[p];
+  // Where the picture may be: the middle of its matched frame features; how large: the middle
+  // ratio of a matched frame feature's size to its picture feature's.
+  std::vector<float> xs, ys, ratios;
+  for (const auto& [q, r] : matches) {
+    xs.push_back(frameKeypoints_[q].pt.x);
+    ys.push_back(frameKeypoints_[q].pt.y);
+    ratios.push_back(frameKeypoints_[q].size / std::max(1e-3f, pictures_[p].keypoints[r].size));
+  }
+  auto middle = [](std::vector<float>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const float cx = middle(xs), cy = middle(ys), ratio = middle(ratios);
+  const cv::Size ps = pictures_[p].size;
+  const int limit = std::min(input.cols, input.rows);
+  const int side = std::clamp(
+      static_cast<int>(settings_.zoomCrop * ratio * static_cast<float>(std::max(ps.width, ps.height))), 32, limit);
+  if (side > settings_.zoomMaxSide) return false;  // a picture that large has corners enough
+  const int x0 = std::clamp(static_cast<int>(cx) - side / 2, 0, input.cols - side);
+  const int y0 = std::clamp(static_cast<int>(cy) - side / 2, 0, input.rows - side);
+  const double f = settings_.zoomFactor;
+  cv::resize(input(cv::Rect(x0, y0, side, side)), zoomed_, cv::Size(), f, f, cv::INTER_LINEAR);
+  zoomFeatures_->detectAndCompute(zoomed_, cv::noArray(), zoomKeypoints_, zoomDescriptors_);
+  if (zoomDescriptors_.rows < settings_.minMatches) return false;
+  PackDescriptors(zoomDescriptors_, zoomWords_);
+  zoomOrder_.resize(static_cast<size_t>(zoomDescriptors_.rows));
+  for (size_t q = 0; q < zoomOrder_.size(); ++q) zoomOrder_[q] = static_cast<int>(q);
+  zoomMatches_.clear();
+  MatchPicture(p, zoomWords_, zoomOrder_, 0, zoomOrder_.size(), zoomMatches_);
+  if (static_cast<int>(zoomMatches_.size()) < settings_.minMatches) return false;
+  const cv::Matx33d toInput(1 / f, 0, x0, 0, 1 / f, y0, 0, 0, 1);
+  return Fit(p, zoomMatches_, zoomKeypoints_, toInput, cv::Size(input.cols, input.rows), toFrame, d);
+}
+
+bool PictureDetector::Fit(size_t p, const std::vector<std::pair<int, int>>& matches,
+                          const std::vector<cv::KeyPoint>& keypoints, const cv::Matx33d& toInput, cv::Size inputSize,
+                          const cv::Matx33d& toFrame, Detection& d) {
+  std::vector<cv::Point2f>& from = fitFrom_;
+  std::vector<cv::Point2f>& to = fitTo_;
+  std::vector<unsigned char>& mask = mask_;
+  from.clear();
+  to.clear();
+  for (const auto& [q, r] : matches) {
+    from.push_back(pictures_[p].keypoints[r].pt);
+    to.push_back(keypoints[q].pt);
+  }
+  const cv::Mat h = cv::findHomography(from, to, settings_.homographyMethod == "RHO" ? cv::RHO : cv::RANSAC,
+                                       settings_.ransacPixels, mask, settings_.maxIterations, settings_.confidence);
+  if (h.empty()) return false;
+  const int inliers = cv::countNonZero(mask);
+  if (inliers < settings_.minInliers || inliers < settings_.minInlierRatio * static_cast<float>(matches.size())) {
+    return false;
+  }
+  // The robust fit only tells the inliers from the rest; the inliers together (least squares)
+  // give the homography the pose is read from: those learned in the view (head-on or turned)
+  // nearest to how narrow the picture looks, when there are enough, since features of the
+  // other view sit a few pixels off there and tilt the pose.
+  const int view = NearestView(cv::Matx33d(h), pictures_[p].size);
+  int ofView = 0;
+  for (size_t k = 0; k < mask.size(); ++k) {
+    if (mask[k] != 0 && pictures_[p].keypoints[matches[k].second].class_id == view) ++ofView;
+  }
+  const bool oneView = ofView >= settings_.minInliers;
+  refinedFrom_.clear();
+  refinedTo_.clear();
+  for (size_t k = 0; k < mask.size(); ++k) {
+    if (mask[k] == 0) continue;
+    if (oneView && pictures_[p].keypoints[matches[k].second].class_id != view) continue;
+    refinedFrom_.push_back(from[k]);
+    refinedTo_.push_back(to[k]);
+  }
+  cv::Mat refined = cv::findHomography(refinedFrom_, refinedTo_, 0);
+  if (refined.empty()) refined = h;
+  if (settings_.refinePixels > 0 && !refined.empty()) {
+    // Once more with the inliers that the first fit places within a tighter error: features
+    // learned in the picture's small octaves sit a few pixels off and pull the pose.
+    const cv::Matx33d first(refined);
+    size_t kept = 0;
+    for (size_t k = 0; k < refinedFrom_.size(); ++k) {
+      const cv::Vec3d m = first * cv::Vec3d(refinedFrom_[k].x, refinedFrom_[k].y, 1);
+      if (std::abs(m[2]) < 1e-12) continue;
+      const double dx = m[0] / m[2] - refinedTo_[k].x, dy = m[1] / m[2] - refinedTo_[k].y;
+      if (dx * dx + dy * dy > static_cast<double>(settings_.refinePixels) * settings_.refinePixels) continue;
+      refinedFrom_[kept] = refinedFrom_[k];
+      refinedTo_[kept] = refinedTo_[k];
+      ++kept;
+    }
+    if (static_cast<int>(kept) >= settings_.minInliers && kept < refinedFrom_.size()) {
+      refinedFrom_.resize(kept);
+      refinedTo_.resize(kept);
+      const cv::Mat again = cv::findHomography(refinedFrom_, refinedTo_, 0);
+      if (!again.empty()) refined = again;
+    }
+  }
+  const cv::Matx33d hs = toInput * cv::Matx33d(refined);
+  const std::array<cv::Point2f, 4> corners = MapCorners(hs, pictures_[p].size);
+  if (!SaneShape(corners, inputSize)) return false;
+  d.picture = static_cast<int>(p);
+  d.name = pictures_[p].name;
+  d.homography = toFrame * hs;
+  d.corners = MapCorners(d.homography, pictures_[p].size);
+  d.matches = static_cast<int>(matches.size());
+  d.inliers = inliers;
+  return true;
+}
+
 std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
   std::vector<Detection> found;
   if (frame.empty() || referenceWords_.empty()) return found;
@@ -322,7 +452,6 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
   std::vector<std::vector<std::pair<int, int>>>& byPicture = byPicture_;
   byPicture.resize(pictures_.size());
   for (auto& m : byPicture) m.clear();
-  const size_t w = words_;
   // Screening: the strongest frame features first, against every picture; only a picture with
   // enough good matches among them is matched with the rest of the frame's features.
   order_.resize(frameRows);
@@ -330,24 +459,7 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
   std::stable_sort(order_.begin(), order_.end(),
                    [&](int a, int b) { return frameKeypoints_[a].response > frameKeypoints_[b].response; });
   const size_t screened = std::min(frameRows, static_cast<size_t>(settings_.screenFeatures));
-  auto match = [&](size_t p, size_t from, size_t to) {
-    const size_t begin = pictureRows_[p], end = pictureRows_[p + 1];
-    for (size_t i = from; i < to; ++i) {
-      const auto q = static_cast<size_t>(order_[i]);
-      int best = 0, second = 0;
-#if RADA_DETECT_X86
-      const size_t r =
-          blocks_
-              ? NearestTwoBlocks(&frameWords_[q * w], &referenceBlocks_[pictureBlocks_[p]], end - begin, best, second)
-              : nearestTwo_(&frameWords_[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
-#else
-      const size_t r = nearestTwo_(&frameWords_[q * w], &referenceWords_[begin * w], end - begin, w, best, second);
-#endif
-      if (best <= settings_.maxDistance && static_cast<float>(best) < settings_.ratio * static_cast<float>(second)) {
-        byPicture[p].emplace_back(static_cast<int>(q), static_cast<int>(r));
-      }
-    }
-  };
+  auto match = [&](size_t p, size_t from, size_t to) { MatchPicture(p, frameWords_, order_, from, to, byPicture[p]); };
   for (size_t p = 0; p < pictures_.size(); ++p) {
     if (pictureRows_[p + 1] - pictureRows_[p] < 2) continue;
     match(p, 0, screened);
@@ -357,78 +469,27 @@ std::vector<Detection> PictureDetector::Detect(const cv::Mat& frame) {
     std::sort(byPicture[p].begin(), byPicture[p].end());
   }
 
-  std::vector<cv::Point2f> from, to;
-  std::vector<unsigned char> mask;
-  const cv::Size frameSize(input->cols, input->rows);
+  const cv::Size inputSize(input->cols, input->rows);
   const cv::Matx33d unscale(1 / scale, 0, 0, 0, 1 / scale, 0, 0, 0, 1);
+  const cv::Matx33d same = cv::Matx33d::eye();
+  // The picture with the most good matches that is not found: looked for once more in an
+  // enlarged crop of the frame around its matches (a far picture is too small for its corners).
+  int zoomPicture = -1;
+  size_t zoomMatches = 0;
   for (size_t p = 0; p < pictures_.size(); ++p) {
     const auto& matches = byPicture[p];
-    if (static_cast<int>(matches.size()) < settings_.minMatches) continue;
-    from.clear();
-    to.clear();
-    for (const auto& [q, r] : matches) {
-      from.push_back(pictures_[p].keypoints[r].pt);
-      to.push_back(frameKeypoints_[q].pt);
-    }
-    const cv::Mat h = cv::findHomography(from, to, settings_.homographyMethod == "RHO" ? cv::RHO : cv::RANSAC,
-                                         settings_.ransacPixels, mask, settings_.maxIterations, settings_.confidence);
-    if (h.empty()) continue;
-    const int inliers = cv::countNonZero(mask);
-    if (inliers < settings_.minInliers || inliers < settings_.minInlierRatio * static_cast<float>(matches.size())) {
-      continue;
-    }
-    // The robust fit only tells the inliers from the rest; the inliers together (least squares)
-    // give the homography the pose is read from: those learned in the view (head-on or turned)
-    // nearest to how narrow the picture looks, when there are enough, since features of the
-    // other view sit a few pixels off there and tilt the pose.
-    const int view = NearestView(cv::Matx33d(h), pictures_[p].size);
-    int ofView = 0;
-    for (size_t k = 0; k < mask.size(); ++k) {
-      if (mask[k] != 0 && pictures_[p].keypoints[matches[k].second].class_id == view) ++ofView;
-    }
-    const bool oneView = ofView >= settings_.minInliers;
-    refinedFrom_.clear();
-    refinedTo_.clear();
-    for (size_t k = 0; k < mask.size(); ++k) {
-      if (mask[k] == 0) continue;
-      if (oneView && pictures_[p].keypoints[matches[k].second].class_id != view) continue;
-      refinedFrom_.push_back(from[k]);
-      refinedTo_.push_back(to[k]);
-    }
-    cv::Mat refined = cv::findHomography(refinedFrom_, refinedTo_, 0);
-    if (refined.empty()) refined = h;
-    if (settings_.refinePixels > 0 && !refined.empty()) {
-      // Once more with the inliers that the first fit places within a tighter error: features
-      // learned in the picture's small octaves sit a few pixels off and pull the pose.
-      const cv::Matx33d first(refined);
-      size_t kept = 0;
-      for (size_t k = 0; k < refinedFrom_.size(); ++k) {
-        const cv::Vec3d m = first * cv::Vec3d(refinedFrom_[k].x, refinedFrom_[k].y, 1);
-        if (std::abs(m[2]) < 1e-12) continue;
-        const double dx = m[0] / m[2] - refinedTo_[k].x, dy = m[1] / m[2] - refinedTo_[k].y;
-        if (dx * dx + dy * dy > static_cast<double>(settings_.refinePixels) * settings_.refinePixels) continue;
-        refinedFrom_[kept] = refinedFrom_[k];
-        refinedTo_[kept] = refinedTo_[k];
-        ++kept;
-      }
-      if (static_cast<int>(kept) >= settings_.minInliers && kept < refinedFrom_.size()) {
-        refinedFrom_.resize(kept);
-        refinedTo_.resize(kept);
-        const cv::Mat again = cv::findHomography(refinedFrom_, refinedTo_, 0);
-        if (!again.empty()) refined = again;
-      }
-    }
-    const cv::Matx33d hs(refined);
-    const std::array<cv::Point2f, 4> corners = MapCorners(hs, pictures_[p].size);
-    if (!SaneShape(corners, frameSize)) continue;
     Detection d;
-    d.picture = static_cast<int>(p);
-    d.name = pictures_[p].name;
-    d.homography = unscale * hs;
-    d.corners = MapCorners(d.homography, pictures_[p].size);
-    d.matches = static_cast<int>(matches.size());
-    d.inliers = inliers;
-    found.push_back(std::move(d));
+    if (static_cast<int>(matches.size()) >= settings_.minMatches &&
+        Fit(p, matches, frameKeypoints_, same, inputSize, unscale, d)) {
+      found.push_back(std::move(d));
+    } else if (matches.size() > zoomMatches) {
+      zoomPicture = static_cast<int>(p);
+      zoomMatches = matches.size();
+    }
+  }
+  if (settings_.zoomFactor > 1 && zoomPicture >= 0 && static_cast<int>(zoomMatches) >= settings_.zoomMatches) {
+    Detection d;
+    if (Zoom(static_cast<size_t>(zoomPicture), *input, unscale, d)) found.push_back(std::move(d));
   }
   std::sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.inliers > b.inliers; });
   // Two pictures over one place: the weaker is the stronger's features taken for its own.
