@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -44,8 +45,13 @@ struct DrawnText {
   float size{0};  // the letters' height on the screen, pixels
 };
 
-// Every text line of the frame the scene shows now.
-std::vector<DrawnText> DrawnTexts(ScenarioRunner& r) {
+// A box the frame fills or strokes, in the list's pixels (y down from the top).
+struct DrawnBox {
+  float left, top, right, bottom;
+};
+
+// Every text line of the frame the scene shows now, and every box it draws when asked.
+std::vector<DrawnText> DrawnTexts(ScenarioRunner& r, std::vector<DrawnBox>* boxes = nullptr) {
   Device& d = r.device();
   d.capture.Render(r.scene(), d.CameraViewNow(), d.screen.width(), d.screen.height());
   const DrawList& list = d.capture.renderer()->lastList();
@@ -59,6 +65,20 @@ std::vector<DrawnText> DrawnTexts(ScenarioRunner& r) {
   const auto height = static_cast<float>(d.screen.height());
   DrawListReader::Command c;
   while (reader.Next(c)) {
+    if (c.op == DrawOp::Rect && boxes != nullptr) {
+      const RectCmd b = c.As<RectCmd>();
+      float xs[4], ys[4];
+      int i = 0;
+      for (const float x : {b.x, b.x + b.width}) {
+        for (const float y : {b.y, b.y + b.height}) {
+          xs[i] = b.m.a * x + b.m.c * y + b.m.e;
+          ys[i] = b.m.b * x + b.m.d * y + b.m.f;
+          ++i;
+        }
+      }
+      boxes->push_back({*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                        *std::max_element(ys, ys + 4)});
+    }
     if (c.op != DrawOp::Text) continue;
     const TextCmd t = c.As<TextCmd>();
     // The list's y runs down from the top.
@@ -187,6 +207,9 @@ struct Walk {
   Vec3 corners[4];
   bool endScreen = false;
   std::vector<DrawnText> texts;
+  // A moment of the first conversation (Köster's, at Koolimaja): its texts and boxes.
+  std::vector<DrawnText> talk;
+  std::vector<DrawnBox> talkBoxes;
 };
 
 Walk PlayDemo(const ScreenSize& s) {
@@ -202,6 +225,10 @@ Walk PlayDemo(const ScreenSize& s) {
         text.replace(at, data.string().size(), "DATA");
       w.log.push_back(text);
     });
+  });
+  runner.onFrame.Add([&](ScenarioRunner& r) {
+    if (!w.talk.empty() || r.time() < 75 || !r.running()) return;
+    w.talk = DrawnTexts(r, &w.talkBoxes);
   });
   w.completed = runner.Run(scenario) == RunResult::Completed;
   EXPECT_TRUE(w.completed) << Name(s) << ": " << runner.failure();
@@ -230,6 +257,15 @@ TEST(ScreenSizes, TheWalkPlaysAlikeAndEndsOnAPageThatCoversTheScreen) {
       EXPECT_NEAR(w.corners[i].y, expected[i].y, 0.5f) << Name(s) << " corner " << i;
     }
     ExpectOnScreen(w.texts, s, "end screen");
+    // In the conversation: the speech bubble and every panel lie within the screen.
+    ExpectOnScreen(w.talk, s, "conversation");
+    EXPECT_TRUE(FindDrawn(w.talk, "Tere, noormees! Kas sina oled see") ||
+                FindDrawn(w.talk, "uus poiss, kes täna kooli tuli?"))
+        << Name(s) << ": no speech bubble";
+    for (const DrawnBox& b : w.talkBoxes) {
+      EXPECT_TRUE(b.left >= -1 && b.top >= -1 && b.right <= W + 1 && b.bottom <= H + 1)
+          << Name(s) << ": a box at " << b.left << ", " << b.top << " .. " << b.right << ", " << b.bottom;
+    }
     const std::optional<DrawnText> title = FindDrawn(w.texts, "Mäng on läbi!");
     ASSERT_TRUE(title) << Name(s);
     // The title keeps its place on the page: a quarter of the screen from the top.
