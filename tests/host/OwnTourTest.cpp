@@ -138,10 +138,12 @@ TEST_F(OwnTour, TheAutopilotPlaysARouteOfTwoHundredStations) {
   const size_t mapEnd = text.find(R"("_texts")");
   ASSERT_TRUE(mapAt != std::string::npos && mapEnd != std::string::npos);
   text.replace(mapAt, mapEnd - mapAt, R"("_locationMap": [)" + stations + "],\n");
-  const std::string firstPicture = R"({"_imageAsBytes": "init", "_name": "init", "_physicalWidth": 0.15})";
-  const size_t picturesAt = text.find(firstPicture) + firstPicture.size();
+  const std::string firstPicture = R"({"_imageAsBytes": "init", "_name": "init", "_physicalWidth": 0.21})";
+  const size_t firstAt = text.find(firstPicture);
+  ASSERT_NE(firstAt, std::string::npos) << "the demo's first picture entry changed";
+  const size_t picturesAt = firstAt + firstPicture.size();
   const size_t picturesEnd = text.find("]}}", picturesAt);
-  ASSERT_TRUE(picturesAt != std::string::npos && picturesEnd != std::string::npos);
+  ASSERT_NE(picturesEnd, std::string::npos);
   text.replace(picturesAt, picturesEnd - picturesAt, pictures);
   std::ofstream(scene / "scene.json", std::ios::binary | std::ios::trunc) << text;
 

@@ -57,7 +57,7 @@ TEST_F(PictureInputTest, TheTourPicturesAreWhatTheDetectorLearns) {
   ASSERT_EQ(input_.pictures().size(), 11u);
   const PictureInput::Picture& init = input_.pictures().front();
   EXPECT_EQ(init.name, "init");
-  EXPECT_FLOAT_EQ(init.physicalWidth, 0.15f);
+  EXPECT_FLOAT_EQ(init.physicalWidth, 0.21f);
   EXPECT_EQ(init.pixelWidth, 512);
   EXPECT_EQ(init.pixelHeight, 384);
   EXPECT_FALSE(init.file->bytes.empty());
