@@ -138,9 +138,9 @@ TEST_F(OwnTour, TheAutopilotPlaysARouteOfTwoHundredStations) {
   const size_t mapEnd = text.find(R"("_texts")");
   ASSERT_TRUE(mapAt != std::string::npos && mapEnd != std::string::npos);
   text.replace(mapAt, mapEnd - mapAt, R"("_locationMap": [)" + stations + "],\n");
-  const std::string firstPicture = R"({"_imageAsBytes": "init", "_name": "init", "_physicalWidth": 0.21})";
+  const std::string firstPicture = R"({"_imageAsBytes": "init", "_name": "init", "_physicalWidth": 0.15})";
   const size_t firstAt = text.find(firstPicture);
-  ASSERT_NE(firstAt, std::string::npos) << "the demo's first picture entry changed";
+  ASSERT_NE(firstAt, std::string::npos) << "the Tartu tour's first picture entry changed";
   const size_t picturesAt = firstAt + firstPicture.size();
   const size_t picturesEnd = text.find("]}}", picturesAt);
   ASSERT_NE(picturesEnd, std::string::npos);
