@@ -2,6 +2,8 @@
 // game draws its first frame behind it, and its first log lines arrive.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
 import { serveSite, launchBrowser, phonePage, siteDir } from './support/browser.mjs';
 
 let server;
@@ -126,4 +128,35 @@ test('a photo is kept in the OPFS album and offered to the player', async () => 
   assert.equal(result.offered.length, 1);
   assert.equal(result.offered[0][0], '23.12.2026_15:20:00.png');
   await context.close();
+});
+
+test('a first visit downloads each file of the site once, the offline cache included', async () => {
+  const own = await serveSite(siteDir());
+  const context = await browser.createBrowserContext();
+  try {
+    await context.overridePermissions(new URL(own.url).origin, ['geolocation']);
+    const page = await phonePage(context, null);
+    await page.goto(own.url);
+    await page.waitForFunction(() => window.rada !== undefined);
+    await page.evaluate(() => window.rada.ready);
+    const cached = await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      const cache = await caches.open('rada-site');
+      return (await cache.keys()).length;
+    });
+    await page.waitForNetworkIdle({ idleTime: 1000, timeout: 120000 });
+    assert.ok(cached > 10, `the offline cache holds ${cached} files`);
+    const twice = [];
+    for (const [path, bytes] of own.sent) {
+      let file = join(siteDir(), path);
+      if (statSync(file).isDirectory()) file = join(file, 'index.html');
+      if (bytes > statSync(file).size) twice.push(`${path}: ${bytes} bytes of ${statSync(file).size}`);
+    }
+    assert.deepEqual(twice, []);
+    assert.ok(own.sent.has('/rada-page.wasm') || [...own.sent.keys()].some((p) => p.endsWith('.wasm')),
+              `sent: ${[...own.sent.keys()].join(' ')}`);
+  } finally {
+    await context.close();
+    await own.close();
+  }
 });

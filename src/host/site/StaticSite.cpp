@@ -96,7 +96,10 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(cacheName);
     for (const path of Object.keys(files)) {
       if (await cache.match(keyOf(path))) continue;
-      const response = await fetch(new URL(path, scope), { cache: 'reload' });
+      // Revalidated, not reloaded: on a first visit the page has just fetched these files, and
+      // the server's validator (ETag, Last-Modified) answers 304 instead of sending them again;
+      // a file that changed on the server comes new.
+      const response = await fetch(new URL(path, scope), { cache: 'no-cache' });
       if (!response.ok) throw new Error(`${path}: ${response.status}`);
       await cache.put(keyOf(path), response);
     }

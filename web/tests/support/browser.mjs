@@ -47,10 +47,17 @@ export async function serveSite(root, { port = 0 } = {}) {
         return;
       }
       if ((await stat(file).catch(() => null))?.isDirectory()) file = join(file, 'index.html');
+      const info = await stat(file);
+      // A validator as static servers send one, so a revalidation of an unchanged file is a 304.
+      const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      if (req.headers['if-none-match'] === etag) {
+        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache' }).end();
+        return;
+      }
       const body = await readFile(file);
       sent.set(path, (sent.get(path) || 0) + body.length);
       res.writeHead(200, { 'Content-Type': types[extname(file).toLowerCase()] || 'application/octet-stream',
-                           'Cache-Control': 'no-cache' });
+                           'Cache-Control': 'no-cache', ETag: etag });
       res.end(body);
     } catch {
       res.writeHead(404).end();
