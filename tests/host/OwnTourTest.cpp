@@ -138,10 +138,12 @@ TEST_F(OwnTour, TheAutopilotPlaysARouteOfTwoHundredStations) {
   const size_t mapEnd = text.find(R"("_texts")");
   ASSERT_TRUE(mapAt != std::string::npos && mapEnd != std::string::npos);
   text.replace(mapAt, mapEnd - mapAt, R"("_locationMap": [)" + stations + "],\n");
-  const std::string firstPicture = R"({"_imageAsBytes": "init", "_name": "init", "_physicalWidth": 0.21})";
-  const size_t firstAt = text.find(firstPicture);
-  ASSERT_NE(firstAt, std::string::npos) << "the demo's first picture entry changed";
-  const size_t picturesAt = firstAt + firstPicture.size();
+  // The start's picture stays; whatever width it is printed at, its entry ends at its closing brace.
+  const size_t firstAt = text.find(R"({"_imageAsBytes": "init", "_name": "init", )");
+  ASSERT_NE(firstAt, std::string::npos) << "the tour's first picture entry changed";
+  const size_t firstEnd = text.find('}', firstAt);
+  ASSERT_NE(firstEnd, std::string::npos);
+  const size_t picturesAt = firstEnd + 1;
   const size_t picturesEnd = text.find("]}}", picturesAt);
   ASSERT_NE(picturesEnd, std::string::npos);
   text.replace(picturesAt, picturesEnd - picturesAt, pictures);
