@@ -385,23 +385,71 @@ def draw_watermill(p):
     tree(p, 60, 255, 120)
 
 
+def sacks(p, x, ground, n):
+    """Flour sacks stacked by a door: pale bags with dark seams and tied necks, each its own size."""
+    for i in range(n):
+        w, h = p.rnd.uniform(20, 28), p.rnd.uniform(24, 32)
+        sx = x + i * 24 + p.rnd.uniform(-3, 3)
+        p.poly([(sx, ground), (sx + 3, ground - h), (sx + w - 3, ground - h), (sx + w, ground)],
+               p.jitter((235, 228, 205), 10))
+        p.line(sx + 3, ground - h, sx + w / 2, ground - h - 7, (60, 45, 30), 3)
+        p.line(sx + w / 2, ground - h - 7, sx + w - 3, ground - h, (60, 45, 30), 3)
+        p.line(sx + 4, ground - h * 0.45, sx + w - 4, ground - h * 0.5, (90, 70, 50), 2)
+
+
+def birds(p, n, x0, x1, y0, y1):
+    """Birds far off in the sky: dark bent strokes of random size and tilt."""
+    for _ in range(n):
+        x, y, s = p.rnd.uniform(x0, x1), p.rnd.uniform(y0, y1), p.rnd.uniform(7, 13)
+        tilt = p.rnd.uniform(-3, 3)
+        p.line(x - s, y - s * 0.4 + tilt, x, y, (25, 25, 35), 3)
+        p.line(x, y, x + s, y - s * 0.45 - tilt, (25, 25, 35), 3)
+
+
 def draw_windmill(p):
-    p.poly([(205, 275), (220, 120), (290, 120), (305, 275)], (130, 95, 65))
-    planks(p, 215, 130, 80, 140, (140, 100, 70))
+    stones(p, 195, 245, 120, 30, (150, 140, 125))  # the stone foot
+    p.poly([(205, 250), (220, 120), (290, 120), (305, 250)], (130, 95, 65))
+    planks(p, 215, 130, 80, 118, (140, 100, 70))
     p.poly([(210, 125), (255, 85), (300, 125)], (80, 60, 50))
-    door(p, 240, 220, 30, 55)
+    p.rect(244, 150, 22, 26, (35, 30, 30))  # the hatch the sacks are hoisted through
+    p.frame(244, 150, 22, 26, (225, 215, 190), 3)
+    # An arched door of its own: the plain door is the watermill's too, and a shape two pictures share
+    # makes one be taken for the other.
+    p.poly([(240, 260), (240, 222), (255, 210), (270, 222), (270, 260)], (55, 35, 25))
+    p.line(255, 212, 255, 260, (25, 18, 12), 2)
     cx, cy = 255, 115
-    for i in range(4):  # four lattice sails
+    # Four lattice sails: a stock, strong bars and cloth over some of the bays, in shapes large enough to
+    # still show when the picture is some 80 px wide across the screen.
+    for i in range(4):
         a = math.pi / 4 + i * math.pi / 2 + 0.2
         ex, ey = cx + 150 * math.cos(a), cy + 150 * math.sin(a)
-        nx, ny = -math.sin(a) * 22, math.cos(a) * 22
-        p.line(cx, cy, ex, ey, (60, 40, 30), 5)
+        nx, ny = -math.sin(a) * 30, math.cos(a) * 30
+        for k in range(1, 8):
+            t0, t1 = 0.2 + k * 0.1, 0.3 + k * 0.1
+            if p.rnd.random() < 0.55:
+                ax, ay = cx + (ex - cx) * t0, cy + (ey - cy) * t0
+                bx, by = cx + (ex - cx) * t1, cy + (ey - cy) * t1
+                p.poly([(ax, ay), (bx, by), (bx + nx, by + ny), (ax + nx, ay + ny)], p.jitter((235, 225, 195), 12))
+        p.line(cx, cy, ex, ey, (60, 40, 30), 7)
         for k in range(1, 9):
             t = 0.2 + k * 0.1
             bx, by = cx + (ex - cx) * t, cy + (ey - cy) * t
-            p.line(bx, by, bx + nx, by + ny, (240, 235, 220), 2)
-        p.line(cx + (ex - cx) * 0.25 + nx, cy + (ey - cy) * 0.25 + ny, ex + nx, ey + ny, (240, 235, 220), 2)
-    p.disc(cx, cy, 9, (40, 30, 20))
+            p.line(bx, by, bx + nx, by + ny, (70, 50, 35), 4)
+        p.line(cx + (ex - cx) * 0.3 + nx, cy + (ey - cy) * 0.3 + ny, ex + nx, ey + ny, (70, 50, 35), 4)
+    p.disc(cx, cy, 11, (40, 30, 20))
+    p.disc(cx, cy, 4, (220, 200, 80))
+    birds(p, 5, 30, 480, 25, 80)
+    sacks(p, 130, 262, 3)
+    # A field-stone wall on the left: boulders of random shape, size and shade, dark in the gaps.
+    p.poly([(0, 262), (0, 222), (110, 214), (118, 262)], (45, 42, 40))
+    for _ in range(14):
+        bx, by, r = p.rnd.uniform(4, 110), p.rnd.uniform(222, 256), p.rnd.uniform(8, 15)
+        pts = []
+        for k in range(7):
+            a = k * 2 * math.pi / 7 + p.rnd.uniform(-0.3, 0.3)
+            rr = r * p.rnd.uniform(0.7, 1.1)
+            pts.append((bx + rr * math.cos(a), by + rr * math.sin(a) * 0.8))
+        p.poly(pts, p.shade(p.jitter((165, 160, 150), 25), 45))
     # A crow on the fence.
     for x in range(0, W, 30):
         p.rect(x, 255, 6, 30, (110, 80, 50))
@@ -409,21 +457,53 @@ def draw_windmill(p):
     p.poly([(410, 252), (430, 238), (452, 242), (440, 252)], (20, 20, 25))
     p.disc(450, 238, 7, (20, 20, 25))
     p.poly([(456, 236), (466, 239), (456, 241)], (200, 160, 40))
+    p.rect(340, 230, 44, 26, (120, 85, 50))  # a cart by the fence
+    p.frame(340, 230, 44, 26, (40, 28, 20), 3)
+    p.ring(350, 262, 10, (40, 28, 20), 4)
+    p.ring(376, 262, 10, (40, 28, 20), 4)
+
+
+def cow(p, x, ground):
+    """A black and white cow: the patches are placed at random, so no two cows are alike."""
+    p.rect(x, ground - 40, 70, 28, (245, 245, 240))
+    for _ in range(5):
+        p.disc(x + p.rnd.uniform(8, 62), ground - p.rnd.uniform(18, 36), p.rnd.uniform(6, 11), (25, 25, 25))
+    p.rect(x, ground - 40, 70, 4, (245, 245, 240))
+    for lx in (4, 16, 52, 62):
+        p.rect(x + lx, ground - 14, 5, 14, (40, 40, 40))
+    p.poly([(x + 68, ground - 42), (x + 88, ground - 44), (x + 92, ground - 28), (x + 72, ground - 24)], (25, 25, 25))
+    p.rect(x + 84, ground - 34, 8, 7, (235, 170, 170))
+    p.line(x, ground - 38, x - 8, ground - 20, (25, 25, 25), 2)
 
 
 def draw_farm(p):
     planks(p, 60, 150, 220, 125, (170, 55, 40), horizontal=False)  # the red barn
     roof(p, 60, 280, 85, 150, (60, 60, 65))
+    p.rect(150, 110, 40, 30, (40, 30, 25))  # the hay loft's hatch
+    p.frame(150, 110, 40, 30, (240, 240, 240), 4)
     p.rect(130, 195, 80, 80, (230, 225, 210))
     p.line(130, 195, 210, 275, (170, 55, 40), 6)
     p.line(210, 195, 130, 275, (170, 55, 40), 6)
+    p.frame(130, 195, 80, 80, (240, 240, 240), 5)
+    for x in (78, 232):  # small barn windows
+        p.rect(x, 175, 26, 22, (40, 35, 35))
+        p.frame(x, 175, 26, 22, (240, 240, 240), 3)
     planks(p, 320, 175, 140, 100, (200, 170, 120))  # the farmhouse
     roof(p, 320, 460, 125, 175, (100, 45, 35), overhang=10)
+    p.rect(430, 100, 14, 40, (150, 70, 55))  # the chimney
     window(p, 340, 200, 28, 34, lit=True)
     door(p, 400, 215, 32, 60)
+    # The well sweep between the barn and the house: a post and a long tilted pole.
+    p.rect(296, 170, 7, 105, (80, 55, 35))
+    p.line(255, 235, 360, 60, (70, 48, 30), 5)
+    p.line(352, 74, 352, 210, (40, 30, 20), 2)
+    p.rect(284, 255, 32, 20, (120, 118, 110))
+    p.frame(284, 255, 32, 20, (50, 50, 50), 3)
+    birds(p, 6, 20, 500, 20, 70)
     for i in range(3):  # haystacks
         x = 25 + i * 12
         p.poly([(x - 25, 290), (x, 240 - i * 4), (x + 25, 290)], p.jitter((220, 190, 90), 15))
+    cow(p, 380, 292)
     for x in range(0, W, 24):  # the gate and fence
         p.rect(x, 278, 5, 22, (240, 240, 240))
     p.rect(0, 283, W, 3, (240, 240, 240))
