@@ -1,17 +1,19 @@
 // The picture detector, off the page's thread: OpenCV's JavaScript build finds the tour's printed
 // pictures in camera frames, with the desktop detector's algorithm (src/detect/PictureDetector.h)
 // and the thresholds of its one JSON file (detector.json), so a picture found on the desktop is
-// found on the phone. One step differs: a frame descriptor's two nearest in each picture come from
-// hash tables, not brute force, which opencv-js is too slow for (see NearestIndex).
+// found on the phone. The brute-force Hamming matching is hamming.js (WebAssembly of its own:
+// opencv-js's matcher is several times slower).
 //
 // Messages in:
-//   {type: 'init', opencv: URL, config: URL, pictures: [{name, bytes: ArrayBuffer (PNG or JPEG)}]}
+//   {type: 'init', opencv: URL, config: URL or the file's parsed object,
+//    pictures: [{name, bytes: ArrayBuffer (PNG or JPEG)}]}
 //   {type: 'frame', id, bitmap: ImageBitmap}            (transferred; the worker closes it)
 //   {type: 'frame', id, width, height, rgba: ArrayBuffer}
+//   {type: 'stop'}                                      (frees OpenCV's memory and closes)
 // Messages out:
 //   {type: 'ready', pictures: [{name, width, height, features}], longSide, lostAfterFrames, ms}
 //   {type: 'result', id, width, height, found: [{name, inliers, matches, corners, homography}], ms,
-//    stages: {features, matching, fitting} (ms)}
+//    stages: {gray, features, matching, fitting} (ms)}
 //   {type: 'error', during: 'init' or 'frame', id, message}
 // corners: the picture's four corners (top left, top right, bottom right, bottom left) in the
 // frame's pixels; homography: 3 x 3, row-major, from the reference picture's pixels to the frame's.
@@ -25,13 +27,30 @@ let config = null;
 let orbFrame = null;
 const references = [];
 
+importScripts('hamming.js');
+
 self.onmessage = (event) => {
   const message = event.data;
+  if (message.type === 'stop') {
+    stop();
+    return;
+  }
   const run = message.type === 'init' ? init(message) : frame(message);
   run.catch((error) => self.postMessage({
     type: 'error', during: message.type, id: message.id, message: String(error && error.message ? error.message : error),
   }));
 };
+
+function stop() {
+  if (cv) {
+    for (const m of Object.values(work || {})) m.delete();
+    for (const r of references) r.descriptors.delete();
+    orbFrame?.delete();
+  }
+  work = null;
+  references.length = 0;
+  self.close();
+}
 
 // Resolves with nothing: the module object is a thenable whose `then` calls back with itself, so
 // a promise resolved with it never settles.
@@ -43,11 +62,17 @@ async function loadOpenCV(url) {
   cv = module;
 }
 
+async function settingsFrom(config) {
+  if (typeof config !== 'string') return config;
+  const response = await fetch(config);
+  if (!response.ok) throw new Error(`${config}: ${response.status} ${response.statusText}`);
+  return response.json();
+}
+
 async function init({ opencv, config: configUrl, pictures }) {
   const started = performance.now();
-  const [, response] = await Promise.all([loadOpenCV(opencv), fetch(configUrl)]);
-  if (!response.ok) throw new Error(`${configUrl}: ${response.status} ${response.statusText}`);
-  config = await response.json();
+  const [, settings] = await Promise.all([loadOpenCV(opencv), settingsFrom(configUrl)]);
+  config = settings;
   const f = config.features;
   if (f.kind !== 'ORB') throw new Error(`detector.json: features.kind "${f.kind}": the page's detector knows ORB only`);
   orbFrame = new cv.ORB(f.frameFeatures, f.scaleFactor, f.levels, f.edgeThreshold, 0, 2, cv.ORB_HARRIS_SCORE,
@@ -75,8 +100,13 @@ async function learn({ name, bytes }, orb, longSide) {
   const bitmap = await createImageBitmap(new Blob([bytes]));
   const { width, height } = bitmap;
   const scale = longSide / Math.max(width, height);
-  const gray = grayOf(bitmap, Math.round(width * scale), Math.round(height * scale));
+  // As the desktop learns it: grey at the picture's own size, then scaled, averaging areas
+  // down or interpolating up.
+  const full = grayOf(bitmap, width, height);
   bitmap.close();
+  const gray = new cv.Mat();
+  cv.resize(full, gray, new cv.Size(0, 0), scale, scale, scale < 1 ? cv.INTER_AREA : cv.INTER_LINEAR);
+  full.delete();
   const keypoints = new cv.KeyPointVector();
   const descriptors = new cv.Mat();
   const none = new cv.Mat();
@@ -99,8 +129,8 @@ async function learn({ name, bytes }, orb, longSide) {
 let canvas = null;
 let context = null;
 
-// Draws the picture at the given size and returns it as one grey channel.
-function grayOf(source, width, height) {
+// Draws the picture at the given size and returns its RGBA pixels.
+function pixelsOf(source, width, height) {
   if (!canvas) {
     canvas = new OffscreenCanvas(width, height);
     context = canvas.getContext('2d', { willReadFrequently: true });
@@ -110,218 +140,95 @@ function grayOf(source, width, height) {
     canvas.height = height;
   }
   context.drawImage(source, 0, 0, width, height);
-  const rgba = cv.matFromImageData(context.getImageData(0, 0, width, height));
+  return context.getImageData(0, 0, width, height).data;
+}
+
+// A new grey Mat of the picture drawn at the given size (learning: once a picture).
+function grayOf(source, width, height) {
+  const rgba = new cv.Mat(height, width, cv.CV_8UC4);
+  rgba.data.set(pixelsOf(source, width, height));
   const gray = new cv.Mat();
   cv.cvtColor(rgba, gray, cv.COLOR_RGBA2GRAY);
   rgba.delete();
   return gray;
 }
 
+// The Mats a frame goes through, made at the first frame and kept, so that a frame allocates
+// nothing in OpenCV's heap; deleted when the page stops the detector.
+let work = null;
+
+function workMats() {
+  if (!work) {
+    work = { rgba: new cv.Mat(), full: new cv.Mat(), gray: new cv.Mat(), none: new cv.Mat(),
+             keypoints: new cv.KeyPointVector(), descriptors: new cv.Mat() };
+  }
+  return work;
+}
+
+// RGBA bytes into work.rgba, reallocated only when the frame's size changes.
+function intoRgba(bytes, width, height) {
+  const { rgba } = work;
+  if (rgba.cols !== width || rgba.rows !== height) rgba.create(height, width, cv.CV_8UC4);
+  rgba.data.set(bytes);
+}
+
+// The frame in grey with its long side at most `longSide` pixels, in work.gray. A bitmap comes
+// scaled already (the page has it drawn at that size); raw RGBA is scaled here as the desktop
+// scales: grey first, then area averaging.
 function frameGray(message, longSide) {
   const width = message.bitmap ? message.bitmap.width : message.width;
   const height = message.bitmap ? message.bitmap.height : message.height;
   const scale = Math.min(1, longSide / Math.max(width, height));
   const w = Math.round(width * scale);
   const h = Math.round(height * scale);
+  const { rgba, full, gray } = workMats();
   if (message.bitmap) {
-    const gray = grayOf(message.bitmap, w, h);
+    intoRgba(pixelsOf(message.bitmap, w, h), w, h);
     message.bitmap.close();
-    return { gray, width, height, scale };
+    cv.cvtColor(rgba, gray, cv.COLOR_RGBA2GRAY);
+  } else {
+    intoRgba(new Uint8Array(message.rgba), width, height);
+    if (scale === 1) {
+      cv.cvtColor(rgba, gray, cv.COLOR_RGBA2GRAY);
+    } else {
+      cv.cvtColor(rgba, full, cv.COLOR_RGBA2GRAY);
+      cv.resize(full, gray, new cv.Size(w, h), 0, 0, cv.INTER_AREA);
+    }
   }
-  const rgba = new cv.Mat(height, width, cv.CV_8UC4);
-  rgba.data.set(new Uint8Array(message.rgba));
-  const full = new cv.Mat();
-  cv.cvtColor(rgba, full, cv.COLOR_RGBA2GRAY);
-  rgba.delete();
-  if (scale === 1) return { gray: full, width, height, scale };
-  const gray = new cv.Mat();
-  cv.resize(full, gray, new cv.Size(w, h), 0, 0, cv.INTER_AREA);
-  full.delete();
-  return { gray, width, height, scale };
+  return { width, height, scale };
 }
 
 async function frame(message) {
   if (!cv) throw new Error('a frame came before the detector was initialised');
   const started = performance.now();
-  const { gray, width, height, scale } = frameGray(message, config.frame.longSide);
-  const keypoints = new cv.KeyPointVector();
-  const descriptors = new cv.Mat();
-  const none = new cv.Mat();
-  let found = [];
-  const stages = { features: 0, matching: 0, fitting: 0 };
-  try {
-    orbFrame.detectAndCompute(gray, none, keypoints, descriptors);
-    stages.features = performance.now() - started;
-    const points = new Float32Array(keypoints.size() * 2);
-    const responses = new Float32Array(keypoints.size());
-    for (let i = 0; i < keypoints.size(); i++) {
-      const { pt, response } = keypoints.get(i);
-      points[2 * i] = pt.x;
-      points[2 * i + 1] = pt.y;
-      responses[i] = response;
-    }
-    if (descriptors.rows >= 2 && index) {
-      found = matchAll(descriptors, points, responses, gray.cols, gray.rows, scale, stages);
-    }
-  } finally {
-    gray.delete();
-    none.delete();
-    keypoints.delete();
-    descriptors.delete();
+  const stages = { gray: 0, features: 0, matching: 0, fitting: 0 };
+  const { width, height, scale } = frameGray(message, config.frame.longSide);
+  const { gray, none, keypoints, descriptors } = work;
+  const grayed = performance.now();
+  stages.gray = grayed - started;
+  orbFrame.detectAndCompute(gray, none, keypoints, descriptors);
+  const count = keypoints.size();
+  const points = new Float32Array(count * 2);
+  const responses = new Float32Array(count);
+  for (let i = 0; i < count; i++) {
+    const { pt, response } = keypoints.get(i);
+    points[2 * i] = pt.x;
+    points[2 * i + 1] = pt.y;
+    responses[i] = response;
   }
+  stages.features = performance.now() - grayed;
+  const found = descriptors.rows >= 2 && matcher
+    ? matchAll(descriptors, points, responses, gray.cols, gray.rows, scale, stages) : [];
   const ms = performance.now() - started;
   self.postMessage({ type: 'result', id: message.id, width, height, found, ms, stages });
 }
 
-// Every picture's descriptors stacked (8 words of 32 bits a descriptor), the picture and the
-// keypoint of each row, and an index of them for the two nearest of a frame descriptor.
-let all = null;
-let rowPicture = null;
-let rowKeypoint = null;
-let index = null;
+// Every picture's descriptors for brute-force matching (hamming.js).
+let matcher = null;
 
 function stack() {
-  const rows = references.reduce((n, r) => n + r.descriptors.rows, 0);
-  if (rows === 0) return;
-  all = new Uint32Array(rows * 8);
-  rowPicture = new Int32Array(rows);
-  rowKeypoint = new Int32Array(rows);
-  let row = 0;
-  references.forEach((r, p) => {
-    new Uint8Array(all.buffer).set(r.descriptors.data, row * 32);
-    for (let i = 0; i < r.descriptors.rows; i++, row++) {
-      rowPicture[row] = p;
-      rowKeypoint[row] = i;
-    }
-  });
-  index = new NearestIndex(all, rows, rowPicture, references.length);
-}
-
-// Set bits of every 16-bit number.
-const BITS = new Uint8Array(65536);
-for (let i = 1; i < 65536; i++) BITS[i] = (i & 1) + BITS[i >>> 1];
-
-// A frame descriptor's two nearest in each picture by Hamming distance, from locality-sensitive
-// hash tables over all pictures' descriptors: each table keys a descriptor by KEY_BITS of its
-// 256 bits (those nearest to half ones, dealt out in turn), and a query looks in its own bucket
-// and in those one bit away (FLANN's LSH index for binary descriptors, the usual stand-in for
-// brute force). Brute force over the demo's eleven pictures costs opencv-js about 165 ms a
-// frame (bench/detect_web.mjs, matching); this about 16 ms, and it finds the picture in as many
-// rendered views as brute force (61 of 77 views of them at 0.4 to 1.5 m, turned up to 60°).
-// Eight tables save a quarter of the time and lose one view in thirty.
-const TABLES = 12;
-const KEY_BITS = 14;
-// Buckets fuller than these (descriptors) hold a pattern too common to tell pictures apart and
-// are passed over; the other tables find a true neighbour there.
-const BUCKET_CAP = 64;
-const PROBE_CAP = 16;
-// Bits: a nearest found farther than this is only what the probed buckets held; the tables
-// reach a true nearest so far reliably, and a true ORB match is nearer still.
-const REACH = 64;
-
-class NearestIndex {
-  // words: 8 per descriptor; picture: the picture of each row, 0 to pictures - 1.
-  constructor(words, rows, picture, pictures) {
-    this.words = words;
-    this.picture = picture;
-    this.seen = new Int32Array(rows);
-    this.stamp = 0;
-    this.pictureStamp = new Int32Array(pictures);
-    this.bestRow = new Int32Array(pictures);
-    this.bestDistance = new Int32Array(pictures);
-    this.secondDistance = new Int32Array(pictures);
-    this.touched = new Int32Array(pictures);
-    // Keys from the bits nearest to half ones over the learned descriptors, dealt out to the
-    // tables in turn: a bit that is nearly always 0 splits nothing, and the buckets fill evenly.
-    const ones = new Float64Array(256);
-    for (let r = 0; r < rows; r++) {
-      for (let b = 0; b < 256; b++) ones[b] += (words[r * 8 + (b >>> 5)] >>> (b & 31)) & 1;
-    }
-    const order = Array.from({ length: 256 }, (_, b) => b).sort(
-        (a, b) => Math.abs(ones[a] / rows - 0.5) - Math.abs(ones[b] / rows - 0.5) || a - b);
-    this.bits = [];
-    this.starts = [];
-    this.rows = [];
-    for (let t = 0; t < TABLES; t++) {
-      const bits = new Int32Array(KEY_BITS);
-      for (let j = 0; j < KEY_BITS; j++) bits[j] = order[j * TABLES + t];
-      const keys = new Int32Array(rows);
-      const counts = new Int32Array((1 << KEY_BITS) + 1);
-      for (let r = 0; r < rows; r++) counts[(keys[r] = this.key(bits, words, r * 8)) + 1]++;
-      for (let k = 0; k < 1 << KEY_BITS; k++) counts[k + 1] += counts[k];
-      const fill = counts.slice(0, 1 << KEY_BITS);
-      const items = new Int32Array(rows);
-      for (let r = 0; r < rows; r++) items[fill[keys[r]]++] = r;
-      this.bits.push(bits);
-      this.starts.push(counts);
-      this.rows.push(items);
-    }
-  }
-
-  key(bits, words, offset) {
-    let key = 0;
-    for (let j = 0; j < KEY_BITS; j++) {
-      const b = bits[j];
-      key |= ((words[offset + (b >>> 5)] >>> (b & 31)) & 1) << j;
-    }
-    return key;
-  }
-
-  // For one query, every picture's two nearest among the descriptors the probed buckets hold:
-  // calls visit(picture, nearest row, its distance, second distance) for each picture with a
-  // candidate. A second that was not found counts as REACH + 1 bits away: the tables find what
-  // is nearer than that.
-  // Only rows of pictures whose `alive` entry is 1 count.
-  nearestTwoPerPicture(query, offset, alive, visit) {
-    const { words, seen, bestRow, bestDistance, secondDistance, touched, picture } = this;
-    const stamp = ++this.stamp;
-    let count = 0;
-    const q0 = query[offset], q1 = query[offset + 1], q2 = query[offset + 2], q3 = query[offset + 3];
-    const q4 = query[offset + 4], q5 = query[offset + 5], q6 = query[offset + 6], q7 = query[offset + 7];
-    for (let t = 0; t < TABLES; t++) {
-      const key = this.key(this.bits[t], query, offset);
-      const starts = this.starts[t];
-      const items = this.rows[t];
-      for (let probe = -1; probe < KEY_BITS; probe++) {
-        const k = probe < 0 ? key : key ^ (1 << probe);
-        const end = starts[k + 1];
-        if (end - starts[k] > (probe < 0 ? BUCKET_CAP : PROBE_CAP)) continue;
-        for (let i = starts[k]; i < end; i++) {
-          const r = items[i];
-          if (seen[r] === stamp) continue;
-          seen[r] = stamp;
-          const p = picture[r];
-          if (alive[p] === 0) continue;
-          const o = r << 3;
-          let x = q0 ^ words[o], d = BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q1 ^ words[o + 1]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q2 ^ words[o + 2]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q3 ^ words[o + 3]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q4 ^ words[o + 4]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q5 ^ words[o + 5]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q6 ^ words[o + 6]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          x = q7 ^ words[o + 7]; d += BITS[x & 0xffff] + BITS[x >>> 16];
-          if (this.pictureStamp[p] !== stamp) {
-            this.pictureStamp[p] = stamp;
-            touched[count++] = p;
-            bestRow[p] = r;
-            bestDistance[p] = d;
-            secondDistance[p] = REACH + 1;
-          } else if (d < bestDistance[p]) {
-            secondDistance[p] = bestDistance[p];
-            bestRow[p] = r;
-            bestDistance[p] = d;
-          } else if (d < secondDistance[p]) {
-            secondDistance[p] = d;
-          }
-        }
-      }
-    }
-    for (let i = 0; i < count; i++) {
-      const p = touched[i];
-      visit(p, bestRow[p], bestDistance[p], secondDistance[p]);
-    }
-  }
+  if (references.every((r) => r.descriptors.rows === 0)) return;
+  matcher = new HammingMatcher(references.map((r) => r.descriptors.data));
 }
 
 // The frame's features against each picture: a feature's two nearest in that picture, kept for
@@ -330,40 +237,44 @@ class NearestIndex {
 function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHeight, scale, stages) {
   const started = performance.now();
   const { ratio, minMatches, maxDistance, screenFeatures = 0, screenMatches = 0 } = config.match;
-  // Screening: the frame's screenFeatures strongest features against every picture first; only
-  // a picture with screenMatches good matches among them is matched with the rest.
+  // As the desktop compares them: in 32-bit floats.
+  const ratio32 = Math.fround(ratio);
+  // Distances from here on cannot change whether a match is kept (the nearest must be within
+  // maxDistance, the second beyond it over the ratio), so the matcher need not tell them apart.
+  const cap = Math.floor(maxDistance / ratio32) + 2;
+  const rows = frameDescriptors.rows;
+  matcher.setFrame(frameDescriptors.data);
+  // Strongest first; equal responses keep the frame's order (the desktop's stable sort).
   const order = Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b);
-  const screened = Math.min(order.length, screenFeatures);
-  const alive = new Uint8Array(references.length).fill(1);
-  const d = frameDescriptors.data;
-  const query = new Uint32Array(d.buffer.slice(d.byteOffset, d.byteOffset + d.length));
-  const reach = Math.min(maxDistance ?? REACH, REACH);
-  const byPicture = references.map(() => []);
-  for (let i = 0; i < order.length; i++) {
-    if (i === screened) {
-      byPicture.forEach((matches, p) => (alive[p] = matches.length / 2 >= screenMatches ? 1 : 0));
-      if (!alive.includes(1)) break;
+  const screened = Math.min(rows, screenFeatures);
+  const byPicture = [];
+  const match = (p, from, to, out) => {
+    for (let i = from; i < to; i++) {
+      const q = order[i];
+      const [best, second, r] = matcher.nearestTwo(q, p, cap);
+      if (best <= maxDistance && best < Math.fround(ratio32 * second)) out.push([q, r]);
     }
-    const q = order[i];
-    index.nearestTwoPerPicture(query, q * 8, alive, (p, row, best, second) => {
-      if (best <= reach && best < ratio * second) byPicture[p].push(q, rowKeypoint[row]);
-    });
-  }
-  // In the frame's own feature order, as the desktop hands them to the homography.
-  byPicture.forEach((matches, p) => {
+  };
+  // Screening: the frame's screenFeatures strongest features against each picture first; only
+  // a picture with screenMatches good matches among them is matched with the rest.
+  for (let p = 0; p < references.length; p++) {
     const pairs = [];
-    for (let i = 0; i < matches.length; i += 2) pairs.push([matches[i], matches[i + 1]]);
+    byPicture.push(pairs);
+    if (references[p].descriptors.rows < 2) continue;
+    match(p, 0, screened, pairs);
+    if (pairs.length < screenMatches) continue;
+    match(p, screened, rows, pairs);
+    // In the frame's own feature order, as the desktop hands them to the homography.
     pairs.sort((a, b) => a[0] - b[0]);
-    byPicture[p] = pairs.flat();
-  });
+  }
   const matched = performance.now();
   stages.matching = matched - started;
-  // A picture with fewer matches than the inliers it needs cannot pass: no RANSAC for it.
+  // A picture with fewer matches than the inliers it needs cannot pass: no robust fit for it.
   const needed = Math.max(minMatches, config.homography.minInliers);
   const found = [];
-  byPicture.forEach((matches, p) => {
-    if (matches.length / 2 >= needed) {
-      const hit = fit(references[p], matches, framePoints, frameWidth * frameHeight, 1 / scale);
+  byPicture.forEach((pairs, p) => {
+    if (pairs.length >= needed) {
+      const hit = fit(references[p], pairs, framePoints, frameWidth * frameHeight, 1 / scale);
       if (hit) found.push(hit);
     }
   });
@@ -379,13 +290,13 @@ function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHei
   return kept;
 }
 
-function fit(reference, matches, framePoints, frameArea, unscale) {
+function fit(reference, pairs, framePoints, frameArea, unscale) {
   const h = config.homography;
-  const count = matches.length / 2;
+  const count = pairs.length;
   const from = new cv.Mat(count, 1, cv.CV_32FC2);
   const to = new cv.Mat(count, 1, cv.CV_32FC2);
   for (let i = 0; i < count; i++) {
-    const [q, r] = [matches[2 * i], matches[2 * i + 1]];
+    const [q, r] = pairs[i];
     from.data32F[2 * i] = reference.keypoints[2 * r];
     from.data32F[2 * i + 1] = reference.keypoints[2 * r + 1];
     to.data32F[2 * i] = framePoints[2 * q];
