@@ -66,6 +66,9 @@ DetectorSettings DetectorSettings::Parse(std::string_view text) {
   Read(root, "features", "scaleFactor", s.scaleFactor, 1.01, 4);
   Read(root, "features", "levels", s.levels, 1, 32);
   Read(root, "features", "referenceLevels", s.referenceLevels, 1, 32);
+  Read(root, "features", "referenceOctaves", s.referenceOctaves, 1, 8);
+  Read(root, "features", "referenceSmallestSide", s.referenceSmallestSide, 16, 4096);
+  Read(root, "features", "referenceTurn", s.referenceTurn, 0, 80);
   Read(root, "features", "edgeThreshold", s.edgeThreshold, 1, 256);
   Read(root, "features", "patchSize", s.patchSize, 2, 256);
   Read(root, "features", "fastThreshold", s.fastThreshold, 1, 255);
@@ -79,6 +82,12 @@ DetectorSettings DetectorSettings::Parse(std::string_view text) {
   Read(root, "homography", "confidence", s.confidence, 0.5, 0.999999);
   Read(root, "homography", "minInliers", s.minInliers, 4, 100000);
   Read(root, "homography", "minInlierRatio", s.minInlierRatio, 0, 1);
+  Read(root, "homography", "refinePixels", s.refinePixels, 0, 100);
+  Read(root, "zoom", "factor", s.zoomFactor, 0, 8);
+  Read(root, "zoom", "matches", s.zoomMatches, 1, 100000);
+  Read(root, "zoom", "crop", s.zoomCrop, 0.5, 20);
+  Read(root, "zoom", "features", s.zoomFeatures, 10, 100000);
+  Read(root, "zoom", "maxSide", s.zoomMaxSide, 16, 4096);
   Read(root, "shape", "minAreaFraction", s.minAreaFraction, 0, 100);
   Read(root, "shape", "maxAreaFraction", s.maxAreaFraction, 0, 100);
   Read(root, "shape", "maxSideRatio", s.maxSideRatio, 1, 1000);

@@ -16,16 +16,19 @@ struct DetectorSettings {
   int frameLongSide = 640;
 
   // "features": ORB corners and binary descriptors.
-  std::string kind = "ORB";      // "ORB" or "AKAZE"
-  int frameFeatures = 600;       // at most this many a frame
-  int referenceFeatures = 1000;  // at most this many a reference picture
-  int referenceLongSide = 512;   // pixels: a reference picture is scaled to this before learning
-  float scaleFactor = 1.2f;      // between pyramid levels
-  int levels = 3;                // pyramid levels in a frame
-  int referenceLevels = 12;      // in a reference picture, so that far (small) views still match
-  int edgeThreshold = 15;        // pixels left out at the border
-  int patchSize = 15;            // pixels, the descriptor's patch
-  int fastThreshold = 12;        // grey levels, 0..255
+  std::string kind = "ORB";        // "ORB" or "AKAZE"
+  int frameFeatures = 600;         // at most this many a frame
+  int referenceFeatures = 1000;    // at most this many a reference picture
+  int referenceLongSide = 512;     // pixels: a reference picture is scaled to this before learning
+  float scaleFactor = 1.2f;        // between pyramid levels
+  int levels = 3;                  // pyramid levels in a frame
+  int referenceLevels = 12;        // in a reference picture, each of its octaves
+  int referenceOctaves = 1;        // the picture learned again at half, a quarter ... of its size
+  int referenceSmallestSide = 48;  // pixels: no octave with a shorter long side
+  float referenceTurn = 0;         // degrees; > 0: also learned as seen turned this far (0 = not)
+  int edgeThreshold = 15;          // pixels left out at the border
+  int patchSize = 15;              // pixels, the descriptor's patch
+  int fastThreshold = 12;          // grey levels, 0..255
 
   // "match": a frame feature's two nearest descriptors of one picture.
   float ratio = 0.8f;        // best distance below this share of the second best; else ambiguous
@@ -41,6 +44,15 @@ struct DetectorSettings {
   double confidence = 0.995;
   int minInliers = 12;
   float minInlierRatio = 0.3f;  // inliers over the picture's good matches
+  float refinePixels = 0;       // > 0: refitted on the inliers the first fit places this close
+
+  // "zoom": the picture with the most good matches that is not found, looked for again in a crop
+  // of the frame around them, enlarged: a far picture is too small in the frame for its corners.
+  float zoomFactor = 0;    // the crop enlarged this many times; 1 or less: no second look
+  int zoomMatches = 4;     // good matches the picture needs for the second look
+  float zoomCrop = 1.6f;   // the crop's side over the picture's long side as its matches suggest
+  int zoomFeatures = 500;  // ORB features at most in the enlarged crop
+  int zoomMaxSide = 200;   // pixels of the working frame: no second look at a larger crop
 
   // "shape": the picture's corners mapped into the frame.
   float minAreaFraction = 0.003f;  // of the frame's area

@@ -4,10 +4,20 @@
 // The algorithm, step by step (the phone page's worker does the same with opencv-js, with the
 // thresholds of detector.json, named here in brackets):
 //  1. Learning, once a picture at load: the picture in grey, scaled so that its long side is
-//     [features.referenceLongSide] pixels; ORB features on [features.referenceLevels] pyramid
-//     levels of [features.scaleFactor], at most [features.referenceFeatures], with
-//     [features.edgeThreshold], [features.patchSize] and [features.fastThreshold]. Keypoints
-//     are kept in the picture's own pixels, with its physical width (metres) and its name.
+//     [features.referenceLongSide] pixels. It is learned in views: head-on, and, when
+//     [features.referenceTurn] > 0 degrees, as seen turned that far about its vertical axis
+//     (the scaled picture resized to cos(turn) of its width, the height kept; left and right
+//     turns look alike). Each view in octaves: the view itself, then resized (INTER_AREA) to a
+//     half, a quarter ..., [features.referenceOctaves] in all, leaving out any whose long side
+//     is below [features.referenceSmallestSide] pixels. Each octave gets a border of
+//     [features.edgeThreshold] pixels repeating its edge (BORDER_REPLICATE) and its own ORB
+//     run: [features.referenceLevels] pyramid levels of [features.scaleFactor], at most
+//     [features.referenceFeatures], with [features.edgeThreshold], [features.patchSize] and
+//     [features.fastThreshold]. (One deep pyramid gives its smallest levels, which far views
+//     match, only a handful of features.) Keypoints are mapped back into the picture's own
+//     pixels (minus the border, times the octave's and the view's shrink, over the scaling),
+//     the descriptors of all views and octaves kept together, with the picture's physical
+//     width (metres) and its name.
 //  2. A frame: in grey, scaled down so that its long side is [frame.longSide] pixels (a smaller
 //     frame is used as it is); ORB features as in 1 but on [features.levels] levels and at most
 //     [features.frameFeatures].
@@ -29,8 +39,26 @@
 //     is between [shape.minAreaFraction] and [shape.maxAreaFraction] of the frame's, whose
 //     longest side is at most [shape.maxSideRatio] times its shortest, and none of whose
 //     corner angles has a cosine beyond +-[shape.maxCornerCosine]. The shape and the result use
-//     the homography fitted to all inliers by least squares (method 0).
-//  5. Result: the found pictures, most inliers first, each with its homography from the
+//     the homography fitted by least squares (method 0) to the inliers learned in the view
+//     whose narrowing is nearest the picture's under the robust fit (at the picture's centre,
+//     the mapped length of a step along x over that of a step along y, against 1 for head-on
+//     and cos([features.referenceTurn]) for turned), when those are at least
+//     [homography.minInliers], else to all inliers; then, when [homography.refinePixels] > 0,
+//     fitted once more to those of them that the first fit maps within that many pixels of
+//     their frame feature, when they are at least [homography.minInliers].
+//  5. A second look, when [zoom.factor] > 1: of the pictures not found in 4, the one with the
+//     most good matches of 3 (the first such in learning order on a tie), when it has at least
+//     [zoom.matches]. Its matches give where it may be, the median x and the median y of their
+//     frame features, and how large: r = the median of (frame feature size / picture feature
+//     size, ORB's KeyPoint.size; a picture feature's size is mapped into the picture's pixels
+//     like its position). The crop is a square of side [zoom.crop] * r * the picture's long side
+//     (whole pixels, at least 32, at most the frame's short side), centred there and moved
+//     inside the frame; none when that side is above [zoom.maxSide]. The crop is enlarged
+//     [zoom.factor] times (INTER_LINEAR); ORB as in 2 but at most [zoom.features]; every one
+//     of its features matched in that picture alone as in 3 (no screening); with at least
+//     [match.minMatches] matches, the fit and the tests of 4, the shape measured in the frame
+//     of 2 (the crop's pixels mapped back: divided by the factor, plus the crop's corner).
+//  6. Result: the found pictures, most inliers first, each with its homography from the
 //     picture's pixels to the pixels of the frame as given (before the scaling of step 2).
 //     Two pictures found over the same place: only the one with more inliers is kept.
 // The pose and the found / tracking / lost bookkeeping are the AR service's (platform/ar), and
@@ -84,15 +112,32 @@ class PictureDetector {
 
  private:
   cv::Ptr<cv::Feature2D> MakeFeatures(int maxFeatures, int levels) const;
+  // ORB features of a reference picture (grey) in every view and octave it is learned in.
+  void LearnViews(const cv::Mat& grey, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) const;
+  // The view (0 head-on, 1 turned) whose narrowing is nearest the picture's under `h`.
+  int NearestView(const cv::Matx33d& h, cv::Size size) const;
+  // Good matches of frame features words[order[from..to)] in picture p, appended to `out`.
+  void MatchPicture(size_t p, const std::vector<uint64_t>& words, const std::vector<int>& order, size_t from, size_t to,
+                    std::vector<std::pair<int, int>>& out) const;
+  // The robust fit and the shape test of picture p from matches with `keypoints`, whose pixels
+  // `toInput` maps to the working frame's (of `inputSize`) and `toFrame` that to the given frame's.
+  bool Fit(size_t p, const std::vector<std::pair<int, int>>& matches, const std::vector<cv::KeyPoint>& keypoints,
+           const cv::Matx33d& toInput, cv::Size inputSize, const cv::Matx33d& toFrame, Detection& d);
+  // Picture p looked for again in an enlarged crop of the working frame around its matches.
+  bool Zoom(size_t p, const cv::Mat& input, const cv::Matx33d& toFrame, Detection& d);
   bool SaneShape(const std::array<cv::Point2f, 4>& c, cv::Size frame) const;
 
   using NearestTwo = size_t (*)(const uint64_t* query, const uint64_t* rows, size_t n, size_t words, int& best,
                                 int& second);
   static NearestTwo ChooseNearestTwo();
+  // Whether the processor compares eight descriptors at once (AVX-512 with its population count).
+  static bool HasBlockMatcher();
   void PackDescriptors(const cv::Mat& descriptors, std::vector<uint64_t>& out) const;
+  // Appends packed rows in blocks of eight rows, word by word (the eight-at-once matcher's order).
+  void PackBlocks(const std::vector<uint64_t>& rows, std::vector<uint64_t>& out) const;
 
   DetectorSettings settings_;
-  cv::Ptr<cv::Feature2D> frameFeatures_;
+  cv::Ptr<cv::Feature2D> frameFeatures_, zoomFeatures_;
   std::vector<ReferencePicture> pictures_;
   // Every picture's descriptors packed into 64-bit words, one picture after the other;
   // picture p has rows pictureRows_[p] up to pictureRows_[p + 1].
@@ -100,6 +145,10 @@ class PictureDetector {
   std::vector<uint64_t> referenceWords_;
   std::vector<size_t> pictureRows_{0};
   NearestTwo nearestTwo_ = nullptr;
+  // The same descriptors in blocks of eight rows (PackBlocks), picture p from pictureBlocks_[p].
+  bool blocks_ = false;
+  std::vector<uint64_t> referenceBlocks_;
+  std::vector<size_t> pictureBlocks_;
   // Reused every frame.
   cv::Mat grey_, scaled_;
   std::vector<cv::KeyPoint> frameKeypoints_;
@@ -108,6 +157,13 @@ class PictureDetector {
   std::vector<int> order_;  // frame features, strongest first
   std::vector<cv::Point2f> refinedFrom_, refinedTo_;
   std::vector<std::vector<std::pair<int, int>>> byPicture_;
+  std::vector<cv::Point2f> fitFrom_, fitTo_;
+  std::vector<unsigned char> mask_;
+  cv::Mat zoomed_, zoomDescriptors_;
+  std::vector<cv::KeyPoint> zoomKeypoints_;
+  std::vector<uint64_t> zoomWords_;
+  std::vector<int> zoomOrder_;
+  std::vector<std::pair<int, int>> zoomMatches_;
 };
 
 }  // namespace rada::detect

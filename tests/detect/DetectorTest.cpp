@@ -100,6 +100,30 @@ TEST_F(DetectorTest, EachPictureIsFoundAloneWithItsPoseInViewsWithKnownAnswers) 
   EXPECT_GE(within, poses * 85 / 100) << within << " of " << poses << " views within 5°";
 }
 
+TEST_F(DetectorTest, AStationPictureIsFoundFarAndTurnedWithItsPlace) {
+  // Held at arm's length and beyond, turned well away: the picture is some 55 to 80 pixels wide
+  // in the frame and foreshortened.
+  const ViewSpec views[] = {
+      {1.5f, 45, 0, Light::Normal, false, 21},
+      {1.5f, -45, 5, Light::Normal, false, 22},
+      {1.25f, -45, 0, Light::Normal, false, 23},
+  };
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    for (const ViewSpec& v : views) {
+      const std::string what = std::string(kPictures[i].name) + " at " + v.Describe();
+      const std::vector<Detection> found = detector->Detect(PictureViews::Render(pictures[i], kPictures[i].width, v));
+      ASSERT_EQ(Names(found), kPictures[i].name) << what;
+      Homography h;
+      for (size_t k = 0; k < 9; ++k) h[k] = found[0].homography.val[k];
+      const auto pose =
+          PoseFromHomography(h, PictureViews::Intrinsics(), {pictures[i].cols, pictures[i].rows, kPictures[i].width});
+      ASSERT_TRUE(pose.has_value()) << what;
+      const Mat4 truth = PictureViews::Pose(v);
+      EXPECT_LT(glm::length(PosePosition(*pose) - PosePosition(truth)), 0.1f * v.distance) << what;
+    }
+  }
+}
+
 TEST_F(DetectorTest, NothingIsFoundWithoutAPicture) {
   // Sky, ground and clutter alone, and a grey frame, a black one and a white one.
   for (uint32_t seed = 1; seed <= 20; ++seed) {
@@ -126,7 +150,16 @@ TEST_F(DetectorTest, TheRenderersFramesOfTheDemoWalkShowTheHeldPictureAndNothing
     const std::vector<Detection> found = detector->Detect(cv::imread(e.path().string()));
     if (file.rfind("picture-", 0) == 0) {
       ++held;
-      EXPECT_EQ(Names(found), file.substr(8, file.size() - 12)) << file;
+      // The held picture, and at most the HUD's own picture of the next station in its panel at
+      // the bottom (a real camera never sees the HUD).
+      const std::string name = file.substr(8, file.size() - 12);
+      std::vector<Detection> heldFound, others;
+      for (const Detection& d : found) (d.name == name ? heldFound : others).push_back(d);
+      EXPECT_EQ(Names(heldFound), name) << file;
+      const cv::Size size = cv::imread(e.path().string()).size();
+      for (const Detection& d : others) {
+        for (const cv::Point2f& c : d.corners) EXPECT_GT(c.y, 0.7f * size.height) << file << ": " << d.name;
+      }
     } else if (file.rfind("arrival-", 0) == 0 && file != "arrival-1-Algus.png") {
       // (Arriving at the start point the HUD still shows the start marker's picture.)
       ++empty;
