@@ -25,6 +25,7 @@
 let cv = null;
 let config = null;
 let orbFrame = null;
+let orbZoom = null;
 const references = [];
 
 importScripts('hamming.js');
@@ -44,8 +45,8 @@ self.onmessage = (event) => {
 function stop() {
   if (cv) {
     for (const m of Object.values(work || {})) m.delete();
-    for (const r of references) r.descriptors.delete();
     orbFrame?.delete();
+    orbZoom?.delete();
   }
   work = null;
   references.length = 0;
@@ -62,11 +63,30 @@ async function loadOpenCV(url) {
   cv = module;
 }
 
+// The desktop's defaults for a key the file leaves out (src/detect/DetectorSettings.h).
+const DEFAULTS = {
+  frame: { longSide: 640 },
+  features: { kind: 'ORB', frameFeatures: 600, referenceFeatures: 1000, referenceLongSide: 512, scaleFactor: 1.2,
+              levels: 3, referenceLevels: 12, referenceOctaves: 1, referenceSmallestSide: 48, referenceTurn: 0,
+              edgeThreshold: 15, patchSize: 15, fastThreshold: 12 },
+  match: { ratio: 0.8, maxDistance: 64, screenFeatures: 150, screenMatches: 2, minMatches: 10 },
+  homography: { method: 'RHO', ransacPixels: 4, maxIterations: 2000, confidence: 0.995, minInliers: 12,
+                minInlierRatio: 0.3, refinePixels: 0 },
+  zoom: { factor: 0, matches: 4, crop: 1.6, features: 500, maxSide: 200 },
+  shape: { minAreaFraction: 0.003, maxAreaFraction: 4, maxSideRatio: 6, maxCornerCosine: 0.94 },
+  tracking: { lostAfterFrames: 10 },
+};
+
 async function settingsFrom(config) {
-  if (typeof config !== 'string') return config;
-  const response = await fetch(config);
-  if (!response.ok) throw new Error(`${config}: ${response.status} ${response.statusText}`);
-  return response.json();
+  let file = config;
+  if (typeof config === 'string') {
+    const response = await fetch(config);
+    if (!response.ok) throw new Error(`${config}: ${response.status} ${response.statusText}`);
+    file = await response.json();
+  }
+  const out = {};
+  for (const [section, values] of Object.entries(DEFAULTS)) out[section] = { ...values, ...(file[section] || {}) };
+  return out;
 }
 
 async function init({ opencv, config: configUrl, pictures }) {
@@ -77,53 +97,79 @@ async function init({ opencv, config: configUrl, pictures }) {
   if (f.kind !== 'ORB') throw new Error(`detector.json: features.kind "${f.kind}": the page's detector knows ORB only`);
   orbFrame = new cv.ORB(f.frameFeatures, f.scaleFactor, f.levels, f.edgeThreshold, 0, 2, cv.ORB_HARRIS_SCORE,
                         f.patchSize, f.fastThreshold);
+  orbZoom = new cv.ORB(config.zoom.features, f.scaleFactor, f.levels, f.edgeThreshold, 0, 2, cv.ORB_HARRIS_SCORE,
+                       f.patchSize, f.fastThreshold);
   const orbReference = new cv.ORB(f.referenceFeatures, f.scaleFactor, f.referenceLevels, f.edgeThreshold, 0, 2,
                                   cv.ORB_HARRIS_SCORE, f.patchSize, f.fastThreshold);
   try {
-    for (const picture of pictures) references.push(await learn(picture, orbReference, f.referenceLongSide));
+    for (const picture of pictures) references.push(await learn(picture, orbReference));
   } finally {
     orbReference.delete();
   }
   stack();
   self.postMessage({
     type: 'ready',
-    pictures: references.map((r) => ({ name: r.name, width: r.width, height: r.height, features: r.keypoints.length / 2 })),
+    pictures: references.map((r) => ({ name: r.name, width: r.width, height: r.height, features: r.rows })),
     longSide: config.frame.longSide,
     lostAfterFrames: config.tracking.lostAfterFrames,
     ms: performance.now() - started,
   });
 }
 
-// A reference picture is learned once: scaled so its long side is `longSide` pixels (up or down), its ORB
-// features kept with their positions in the original picture's pixels.
-async function learn({ name, bytes }, orb, longSide) {
+// A reference picture is learned once, as the desktop learns it: in grey, scaled so its long
+// side is features.referenceLongSide pixels; seen head-on and (features.referenceTurn > 0) turned
+// that far about its vertical axis, narrowed by the turn's cosine; each view in octaves (itself,
+// a half, a quarter ... down to features.referenceSmallestSide), each octave with a border of its
+// own edge pixels and an ORB run of its own. Keypoints are kept in the picture's own pixels with
+// their size and the view they were learned in; the descriptors of every view and octave together.
+async function learn({ name, bytes }, orb) {
+  const f = config.features;
   const bitmap = await createImageBitmap(new Blob([bytes]));
   const { width, height } = bitmap;
-  const scale = longSide / Math.max(width, height);
-  // As the desktop learns it: grey at the picture's own size, then scaled, averaging areas
-  // down or interpolating up.
+  const scale = f.referenceLongSide / Math.max(width, height);
   const full = grayOf(bitmap, width, height);
   bitmap.close();
-  const gray = new cv.Mat();
-  cv.resize(full, gray, new cv.Size(0, 0), scale, scale, scale < 1 ? cv.INTER_AREA : cv.INTER_LINEAR);
-  full.delete();
-  const keypoints = new cv.KeyPointVector();
-  const descriptors = new cv.Mat();
-  const none = new cv.Mat();
-  try {
-    orb.detectAndCompute(gray, none, keypoints, descriptors);
-    const points = new Float32Array(keypoints.size() * 2);
-    for (let i = 0; i < keypoints.size(); i++) {
-      const { pt } = keypoints.get(i);
-      points[2 * i] = pt.x / scale;
-      points[2 * i + 1] = pt.y / scale;
-    }
-    return { name, width, height, keypoints: points, descriptors };
-  } finally {
-    gray.delete();
-    none.delete();
-    keypoints.delete();
+  const scaled = new cv.Mat();
+  if (Math.abs(scale - 1) > 1e-6) {
+    cv.resize(full, scaled, new cv.Size(0, 0), scale, scale, scale < 1 ? cv.INTER_AREA : cv.INTER_LINEAR);
+  } else {
+    full.copyTo(scaled);
   }
+  full.delete();
+  const squeezes = f.referenceTurn > 0 ? [1, Math.cos((f.referenceTurn * Math.PI) / 180)] : [1];
+  const pad = f.edgeThreshold;
+  const view = new cv.Mat(), octave = new cv.Mat(), padded = new cv.Mat(), d = new cv.Mat(), none = new cv.Mat();
+  const keypoints = new cv.KeyPointVector();
+  const points = [], sizes = [], views = [], parts = [];
+  try {
+    squeezes.forEach((squeeze, v) => {
+      if (squeeze < 1) cv.resize(scaled, view, new cv.Size(0, 0), squeeze, 1, cv.INTER_AREA);
+      else scaled.copyTo(view);
+      for (let o = 0; o < f.referenceOctaves; o++) {
+        const shrink = 2 ** -o;
+        if (o === 0) view.copyTo(octave);
+        else cv.resize(view, octave, new cv.Size(0, 0), shrink, shrink, cv.INTER_AREA);
+        if (Math.max(octave.cols, octave.rows) < f.referenceSmallestSide) break;
+        cv.copyMakeBorder(octave, padded, pad, pad, pad, pad, cv.BORDER_REPLICATE);
+        orb.detectAndCompute(padded, none, keypoints, d);
+        const sx = view.cols / octave.cols / squeeze / scale;
+        const sy = view.rows / octave.rows / scale;
+        for (let i = 0; i < keypoints.size(); i++) {
+          const k = keypoints.get(i);
+          points.push(Math.fround((k.pt.x - pad) * sx), Math.fround((k.pt.y - pad) * sy));
+          sizes.push(Math.fround(k.size * sy));
+          views.push(v);
+        }
+        if (d.rows > 0) parts.push(d.data.slice());
+      }
+    });
+  } finally {
+    [scaled, view, octave, padded, d, none, keypoints].forEach((m) => m.delete());
+  }
+  const descriptors = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+  parts.reduce((at, part) => (descriptors.set(part, at), at + part.length), 0);
+  return { name, width, height, keypoints: Float32Array.from(points), sizes: Float32Array.from(sizes),
+           views: Uint8Array.from(views), descriptors, rows: descriptors.length / 32 };
 }
 
 let canvas = null;
@@ -160,7 +206,8 @@ let work = null;
 function workMats() {
   if (!work) {
     work = { rgba: new cv.Mat(), full: new cv.Mat(), gray: new cv.Mat(), none: new cv.Mat(),
-             keypoints: new cv.KeyPointVector(), descriptors: new cv.Mat() };
+             keypoints: new cv.KeyPointVector(), descriptors: new cv.Mat(), zoomed: new cv.Mat(),
+             zoomKeypoints: new cv.KeyPointVector(), zoomDescriptors: new cv.Mat() };
   }
   return work;
 }
@@ -198,6 +245,22 @@ function frameGray(message, longSide) {
   return { width, height, scale };
 }
 
+// A KeyPointVector's positions, sizes and corner responses as typed arrays.
+function keypointsOf(vector) {
+  const count = vector.size();
+  const points = new Float32Array(count * 2);
+  const sizes = new Float32Array(count);
+  const responses = new Float32Array(count);
+  for (let i = 0; i < count; i++) {
+    const { pt, size, response } = vector.get(i);
+    points[2 * i] = pt.x;
+    points[2 * i + 1] = pt.y;
+    sizes[i] = size;
+    responses[i] = response;
+  }
+  return { points, sizes, responses };
+}
+
 async function frame(message) {
   if (!cv) throw new Error('a frame came before the detector was initialised');
   const started = performance.now();
@@ -207,18 +270,9 @@ async function frame(message) {
   const grayed = performance.now();
   stages.gray = grayed - started;
   orbFrame.detectAndCompute(gray, none, keypoints, descriptors);
-  const count = keypoints.size();
-  const points = new Float32Array(count * 2);
-  const responses = new Float32Array(count);
-  for (let i = 0; i < count; i++) {
-    const { pt, response } = keypoints.get(i);
-    points[2 * i] = pt.x;
-    points[2 * i + 1] = pt.y;
-    responses[i] = response;
-  }
+  const features = keypointsOf(keypoints);
   stages.features = performance.now() - grayed;
-  const found = descriptors.rows >= 2 && matcher
-    ? matchAll(descriptors, points, responses, gray.cols, gray.rows, scale, stages) : [];
+  const found = descriptors.rows >= 2 && matcher ? matchAll(descriptors, features, gray, scale, stages) : [];
   const ms = performance.now() - started;
   self.postMessage({ type: 'result', id: message.id, width, height, found, ms, stages });
 }
@@ -227,43 +281,49 @@ async function frame(message) {
 let matcher = null;
 
 function stack() {
-  if (references.every((r) => r.descriptors.rows === 0)) return;
-  matcher = new HammingMatcher(references.map((r) => r.descriptors.data));
+  if (references.every((r) => r.rows === 0)) return;
+  matcher = new HammingMatcher(references.map((r) => r.descriptors));
 }
 
-// The frame's features against each picture: a feature's two nearest in that picture, kept for
-// it when the nearest is close enough and well ahead of the second; then per picture a robust
-// homography, its inliers and the shape it gives the picture, in the scaled frame's pixels.
-function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHeight, scale, stages) {
-  const started = performance.now();
-  const { ratio, minMatches, maxDistance, screenFeatures = 0, screenMatches = 0 } = config.match;
+// Good matches of the descriptors set in the matcher, order[from..to), in picture p: pairs
+// [descriptor, picture keypoint] appended to `out`. A descriptor's nearest in the picture is
+// kept when it is close enough and well ahead of the second nearest.
+function matchPicture(p, order, from, to, out) {
+  const { ratio, maxDistance } = config.match;
   // As the desktop compares them: in 32-bit floats.
   const ratio32 = Math.fround(ratio);
   // Distances from here on cannot change whether a match is kept (the nearest must be within
   // maxDistance, the second beyond it over the ratio), so the matcher need not tell them apart.
   const cap = Math.floor(maxDistance / ratio32) + 2;
+  for (let i = from; i < to; i++) {
+    const q = order[i];
+    const [best, second, r] = matcher.nearestTwo(q, p, cap);
+    if (best <= maxDistance && best < Math.fround(ratio32 * second)) out.push([q, r]);
+  }
+}
+
+// The frame's features against each picture, screened; then per picture with enough matches a
+// robust homography, its inliers and the shape it gives the picture, in the scaled frame's
+// pixels; then a second look at the likeliest picture not found, in an enlarged crop.
+function matchAll(frameDescriptors, features, gray, scale, stages) {
+  const started = performance.now();
+  const { minMatches, screenFeatures = 0, screenMatches = 0 } = config.match;
+  const { responses } = features;
   const rows = frameDescriptors.rows;
   matcher.setFrame(frameDescriptors.data);
   // Strongest first; equal responses keep the frame's order (the desktop's stable sort).
   const order = Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b);
   const screened = Math.min(rows, screenFeatures);
   const byPicture = [];
-  const match = (p, from, to, out) => {
-    for (let i = from; i < to; i++) {
-      const q = order[i];
-      const [best, second, r] = matcher.nearestTwo(q, p, cap);
-      if (best <= maxDistance && best < Math.fround(ratio32 * second)) out.push([q, r]);
-    }
-  };
   // Screening: the frame's screenFeatures strongest features against each picture first; only
   // a picture with screenMatches good matches among them is matched with the rest.
   for (let p = 0; p < references.length; p++) {
     const pairs = [];
     byPicture.push(pairs);
-    if (references[p].descriptors.rows < 2) continue;
-    match(p, 0, screened, pairs);
+    if (references[p].rows < 2) continue;
+    matchPicture(p, order, 0, screened, pairs);
     if (pairs.length < screenMatches) continue;
-    match(p, screened, rows, pairs);
+    matchPicture(p, order, screened, rows, pairs);
     // In the frame's own feature order, as the desktop hands them to the homography.
     pairs.sort((a, b) => a[0] - b[0]);
   }
@@ -271,13 +331,25 @@ function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHei
   stages.matching = matched - started;
   // A picture with fewer matches than the inliers it needs cannot pass: no robust fit for it.
   const needed = Math.max(minMatches, config.homography.minInliers);
+  const input = { width: gray.cols, height: gray.rows };
+  const unscale = [1 / scale, 0, 0, 0, 1 / scale, 0, 0, 0, 1];
   const found = [];
+  let zoomPicture = -1;
+  let zoomMatches = 0;
   byPicture.forEach((pairs, p) => {
-    if (pairs.length >= needed) {
-      const hit = fit(references[p], pairs, framePoints, frameWidth * frameHeight, 1 / scale);
-      if (hit) found.push(hit);
+    const hit = pairs.length >= needed ? fit(p, pairs, features, IDENTITY, input, unscale) : null;
+    if (hit) {
+      found.push(hit);
+    } else if (pairs.length > zoomMatches) {
+      zoomPicture = p;
+      zoomMatches = pairs.length;
     }
   });
+  const z = config.zoom;
+  if (z.factor > 1 && zoomPicture >= 0 && zoomMatches >= z.matches) {
+    const hit = zoom(zoomPicture, byPicture[zoomPicture], features, gray, unscale);
+    if (hit) found.push(hit);
+  }
   stages.fitting = performance.now() - matched;
   found.sort((a, b) => b.inliers - a.inliers);
   // Two pictures over one place: the weaker is the stronger's features taken for its own.
@@ -290,8 +362,90 @@ function matchAll(frameDescriptors, framePoints, responses, frameWidth, frameHei
   return kept;
 }
 
-function fit(reference, pairs, framePoints, frameArea, unscale) {
+// The element at the middle of the sorted values (at index n / 2, rounded down).
+function middle(values) {
+  const sorted = Float32Array.from(values).sort();
+  return sorted[sorted.length >> 1];
+}
+
+// Picture p looked for again in a crop of the working frame around its matches, enlarged
+// zoom.factor times: a far picture is too small for its corners there.
+function zoom(p, pairs, features, gray, toFrame) {
+  const z = config.zoom;
+  const reference = references[p];
+  // Where the picture may be: the middle of its matched frame features; how large: the middle
+  // ratio of a matched frame feature's size to its picture feature's.
+  const xs = pairs.map(([q]) => features.points[2 * q]);
+  const ys = pairs.map(([q]) => features.points[2 * q + 1]);
+  const ratios = pairs.map(([q, r]) => Math.fround(features.sizes[q] / Math.max(Math.fround(1e-3), reference.sizes[r])));
+  const cx = middle(xs), cy = middle(ys), ratio = middle(ratios);
+  const limit = Math.min(gray.cols, gray.rows);
+  const side = Math.min(Math.max(Math.trunc(Math.fround(Math.fround(z.crop) * ratio) *
+                                            Math.max(reference.width, reference.height)), 32), limit);
+  if (side > z.maxSide) return null;  // a picture that large has corners enough
+  const x0 = Math.min(Math.max(Math.trunc(cx) - (side >> 1), 0), gray.cols - side);
+  const y0 = Math.min(Math.max(Math.trunc(cy) - (side >> 1), 0), gray.rows - side);
+  const { zoomed, none, zoomKeypoints, zoomDescriptors } = work;
+  const crop = gray.roi(new cv.Rect(x0, y0, side, side));
+  cv.resize(crop, zoomed, new cv.Size(0, 0), z.factor, z.factor, cv.INTER_LINEAR);
+  crop.delete();
+  orbZoom.detectAndCompute(zoomed, none, zoomKeypoints, zoomDescriptors);
+  const { minMatches } = config.match;
+  if (zoomDescriptors.rows < minMatches) return null;
+  matcher.setFrame(zoomDescriptors.data);
+  const order = Array.from({ length: zoomDescriptors.rows }, (_, i) => i);
+  const zoomPairs = [];
+  matchPicture(p, order, 0, order.length, zoomPairs);
+  if (zoomPairs.length < minMatches) return null;
+  const f = z.factor;
+  const toInput = [1 / f, 0, x0, 0, 1 / f, y0, 0, 0, 1];
+  return fit(p, zoomPairs, keypointsOf(zoomKeypoints), toInput, { width: gray.cols, height: gray.rows }, toFrame);
+}
+
+const IDENTITY = [1, 0, 0, 0, 1, 0, 0, 0, 1];
+
+function multiply(a, b) {
+  const out = new Array(9);
+  for (let i = 0; i < 3; i++) {
+    for (let j = 0; j < 3; j++) out[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+  }
+  return out;
+}
+
+// A least-squares homography (method 0) through the point pairs; null when there is none.
+function leastSquares(from, to) {
+  const a = cv.matFromArray(from.length / 2, 1, cv.CV_32FC2, from);
+  const b = cv.matFromArray(to.length / 2, 1, cv.CV_32FC2, to);
+  const H = cv.findHomography(a, b, 0);
+  const out = H.rows === 3 ? Array.from(H.data64F) : null;
+  [a, b, H].forEach((m) => m.delete());
+  return out;
+}
+
+// The view (0 head-on, 1 turned) whose narrowing is nearest the picture's under H: at its centre,
+// the mapped length of a step along x over that of a step along y.
+function nearestView(H, { width, height }) {
+  const turn = config.features.referenceTurn;
+  if (!(turn > 0)) return 0;
+  const at = (x, y) => {
+    const w = H[6] * x + H[7] * y + H[8];
+    return [(H[0] * x + H[1] * y + H[2]) / w, (H[3] * x + H[4] * y + H[5]) / w];
+  };
+  const [cx, cy] = [width / 2, height / 2];
+  const c = at(cx, cy), dx = at(cx + 1, cy), dy = at(cx, cy + 1);
+  const ly = Math.hypot(dy[0] - c[0], dy[1] - c[1]);
+  if (!(ly > 0)) return 0;
+  const narrow = Math.hypot(dx[0] - c[0], dx[1] - c[1]) / ly;
+  const turned = Math.cos((turn * Math.PI) / 180);
+  return Math.abs(narrow - turned) < Math.abs(narrow - 1) ? 1 : 0;
+}
+
+// Picture p from its matches [feature, picture keypoint] with `features` (whose pixels toInput
+// maps to the working frame's, of `input` size, and toFrame that to the frame's as given): the
+// robust fit, its inliers, the least-squares refits and the shape test, as the desktop does them.
+function fit(p, pairs, features, toInput, input, toFrame) {
   const h = config.homography;
+  const reference = references[p];
   const count = pairs.length;
   const from = new cv.Mat(count, 1, cv.CV_32FC2);
   const to = new cv.Mat(count, 1, cv.CV_32FC2);
@@ -299,50 +453,69 @@ function fit(reference, pairs, framePoints, frameArea, unscale) {
     const [q, r] = pairs[i];
     from.data32F[2 * i] = reference.keypoints[2 * r];
     from.data32F[2 * i + 1] = reference.keypoints[2 * r + 1];
-    to.data32F[2 * i] = framePoints[2 * q];
-    to.data32F[2 * i + 1] = framePoints[2 * q + 1];
+    to.data32F[2 * i] = features.points[2 * q];
+    to.data32F[2 * i + 1] = features.points[2 * q + 1];
   }
   const mask = new cv.Mat();
-  let H = null;
-  let inliers = 0;
+  let robust = null;
+  let inside = null;
   try {
     const method = h.method === 'RANSAC' ? cv.RANSAC : cv.RHO;
     const found = cv.findHomography(from, to, method, h.ransacPixels, mask, h.maxIterations, h.confidence);
     if (found.rows === 3) {
-      H = Array.from(found.data64F);
-      inliers = cv.countNonZero(mask);
-      // The robust fit only tells the inliers from the rest; all inliers together (least
-      // squares) give the homography the pose is read from.
-      const refined = refine(from, to, mask, inliers);
-      if (refined) H = refined;
+      robust = Array.from(found.data64F);
+      inside = Uint8Array.from(mask.data);
     }
     found.delete();
   } finally {
-    from.delete();
-    to.delete();
     mask.delete();
   }
-  if (!H || inliers < h.minInliers || inliers < h.minInlierRatio * count) return null;
-  if (!saneShape(cornersOf(H, reference), frameArea)) return null;
-  // Back to the pixels of the frame as it came.
-  const homography = [H[0] * unscale, H[1] * unscale, H[2] * unscale, H[3] * unscale, H[4] * unscale, H[5] * unscale,
-                      H[6], H[7], H[8]];
-  return { name: reference.name, inliers, matches: count, corners: cornersOf(homography, reference), homography };
-}
-
-function refine(from, to, mask, inliers) {
-  const a = new cv.Mat(inliers, 1, cv.CV_32FC2);
-  const b = new cv.Mat(inliers, 1, cv.CV_32FC2);
-  for (let i = 0, k = 0; i < mask.rows; i++) {
-    if (!mask.data[i]) continue;
-    a.data32F.set(from.data32F.subarray(2 * i, 2 * i + 2), 2 * k);
-    b.data32F.set(to.data32F.subarray(2 * i, 2 * i + 2), 2 * k);
-    k++;
+  const fromXY = Float32Array.from(from.data32F);
+  const toXY = Float32Array.from(to.data32F);
+  from.delete();
+  to.delete();
+  if (!robust) return null;
+  const inliers = inside.reduce((n, m) => n + (m ? 1 : 0), 0);
+  if (inliers < h.minInliers || inliers < Math.fround(h.minInlierRatio) * count) return null;
+  // The robust fit only tells the inliers from the rest; the inliers together (least squares)
+  // give the homography the pose is read from: those learned in the view (head-on or turned)
+  // nearest to how narrow the picture looks, when there are enough, since features of the
+  // other view sit a few pixels off there and tilt the pose.
+  const view = nearestView(robust, reference);
+  let ofView = 0;
+  for (let k = 0; k < count; k++) if (inside[k] && reference.views[pairs[k][1]] === view) ofView++;
+  const oneView = ofView >= h.minInliers;
+  let a = [], b = [];
+  for (let k = 0; k < count; k++) {
+    if (!inside[k] || (oneView && reference.views[pairs[k][1]] !== view)) continue;
+    a.push(fromXY[2 * k], fromXY[2 * k + 1]);
+    b.push(toXY[2 * k], toXY[2 * k + 1]);
   }
-  const H = cv.findHomography(a, b, 0);
-  const out = H.rows === 3 ? Array.from(H.data64F) : null;
-  [a, b, H].forEach((m) => m.delete());
-  return out;
+  let refined = leastSquares(a, b) || robust;
+  if (h.refinePixels > 0) {
+    // Once more with the inliers that the first fit places within a tighter error: features
+    // learned in the picture's small octaves sit a few pixels off and pull the pose.
+    const first = refined;
+    const near = [[], []];
+    const limit = h.refinePixels * h.refinePixels;
+    for (let k = 0; k < a.length / 2; k++) {
+      const [x, y] = [a[2 * k], a[2 * k + 1]];
+      const w = first[6] * x + first[7] * y + first[8];
+      if (Math.abs(w) < 1e-12) continue;
+      const dx = (first[0] * x + first[1] * y + first[2]) / w - b[2 * k];
+      const dy = (first[3] * x + first[4] * y + first[5]) / w - b[2 * k + 1];
+      if (dx * dx + dy * dy > limit) continue;
+      near[0].push(x, y);
+      near[1].push(b[2 * k], b[2 * k + 1]);
+    }
+    const kept = near[0].length / 2;
+    if (kept >= h.minInliers && kept < a.length / 2) refined = leastSquares(near[0], near[1]) || refined;
+  }
+  const hs = multiply(toInput, refined);
+  if (!saneShape(cornersOf(hs, reference), input.width * input.height)) return null;
+  // Back to the pixels of the frame as it came.
+  const homography = multiply(toFrame, hs);
+  return { name: reference.name, inliers, matches: count, corners: cornersOf(homography, reference), homography };
 }
 
 // The picture's corners through H: top left, top right, bottom right, bottom left.
