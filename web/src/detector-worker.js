@@ -6,7 +6,8 @@
 //
 // Messages in:
 //   {type: 'init', opencv: URL, config: URL or the file's parsed object,
-//    pictures: [{name, bytes: ArrayBuffer (PNG or JPEG)}]}
+//    pictures: [{name, bytes: ArrayBuffer (PNG or JPEG)}], matchers: helper workers (optional;
+//    by default the cores to spare, at most 3; 0 or 1: none)}
 //   {type: 'frame', id, bitmap: ImageBitmap}            (transferred; the worker closes it)
 //   {type: 'frame', id, width, height, rgba: ArrayBuffer}
 //   {type: 'stop'}                                      (frees OpenCV's memory and closes)
@@ -30,13 +31,18 @@ const references = [];
 
 importScripts('hamming.js');
 
+// One message at a time: a frame waits on its matching helpers, and the next frame or a stop
+// must not reuse or free its Mats meanwhile.
+let queue = Promise.resolve();
+
 self.onmessage = (event) => {
   const message = event.data;
   if (message.type === 'stop') {
-    stop();
+    queue = queue.then(stop, stop);
     return;
   }
-  const run = message.type === 'init' ? init(message) : frame(message);
+  const run = (queue = queue.then(() => (message.type === 'init' ? init(message) : frame(message))));
+  queue = queue.catch(() => {});
   run.catch((error) => self.postMessage({
     type: 'error', during: message.type, id: message.id, message: String(error && error.message ? error.message : error),
   }));
@@ -50,6 +56,8 @@ function stop() {
   }
   work = null;
   references.length = 0;
+  helpers.forEach((h) => h.worker.postMessage({ type: 'stop' }));
+  helpers = [];
   self.close();
 }
 
@@ -89,7 +97,7 @@ async function settingsFrom(config) {
   return out;
 }
 
-async function init({ opencv, config: configUrl, pictures }) {
+async function init({ opencv, config: configUrl, pictures, matchers }) {
   const started = performance.now();
   const [, settings] = await Promise.all([loadOpenCV(opencv), settingsFrom(configUrl)]);
   config = settings;
@@ -106,7 +114,7 @@ async function init({ opencv, config: configUrl, pictures }) {
   } finally {
     orbReference.delete();
   }
-  stack();
+  await stack(matchers ?? Math.min(3, Math.max(0, (navigator.hardwareConcurrency || 1) - 2)));
   self.postMessage({
     type: 'ready',
     pictures: references.map((r) => ({ name: r.name, width: r.width, height: r.height, features: r.rows })),
@@ -272,60 +280,85 @@ async function frame(message) {
   orbFrame.detectAndCompute(gray, none, keypoints, descriptors);
   const features = keypointsOf(keypoints);
   stages.features = performance.now() - grayed;
-  const found = descriptors.rows >= 2 && matcher ? matchAll(descriptors, features, gray, scale, stages) : [];
+  const found = descriptors.rows >= 2 && matcher ? await matchAll(descriptors, features, gray, scale, stages) : [];
   const ms = performance.now() - started;
   self.postMessage({ type: 'result', id: message.id, width, height, found, ms, stages });
 }
 
 // Every picture's descriptors for brute-force matching (hamming.js).
 let matcher = null;
+// Helper workers (detector-matcher.js) that match the frame's descriptors against a share of
+// the pictures each, at the same time: matching is most of a frame's time, and a phone has
+// cores to spare. None: this worker matches alone.
+let helpers = [];
+let nextMatch = 1;
 
-function stack() {
+async function stack(helperCount) {
   if (references.every((r) => r.rows === 0)) return;
   matcher = new HammingMatcher(references.map((r) => r.descriptors));
+  const count = Math.min(helperCount, references.length);
+  if (count < 2 || typeof Worker === 'undefined') return;
+  // Shares of about equal rows: each picture to the helper with the fewest so far, largest first.
+  const shares = Array.from({ length: count }, () => ({ pictures: [], rows: 0 }));
+  references.map((r, p) => p).sort((a, b) => references[b].rows - references[a].rows || a - b).forEach((p) => {
+    const share = shares.reduce((least, s) => (s.rows < least.rows ? s : least));
+    share.pictures.push(p);
+    share.rows += references[p].rows;
+  });
+  try {
+    helpers = await Promise.all(shares.map(({ pictures }) => new Promise((ready, fail) => {
+      const worker = new Worker('detector-matcher.js');
+      const helper = { worker, pictures, waiting: new Map() };
+      worker.onerror = (event) => fail(new Error(event.message || 'a matching helper failed'));
+      worker.onmessage = ({ data }) => {
+        if (data.type === 'ready') {
+          ready(helper);
+        } else {
+          helper.waiting.get(data.id)?.(data.pairs);
+          helper.waiting.delete(data.id);
+        }
+      };
+      worker.postMessage({ type: 'init', match: config.match,
+                           descriptors: pictures.map((p) => references[p].descriptors.slice()) });
+    })));
+  } catch {
+    helpers.forEach((h) => h.worker.terminate());
+    helpers = [];
+  }
 }
 
-// Good matches of the descriptors set in the matcher, order[from..to), in picture p: pairs
-// [descriptor, picture keypoint] appended to `out`. A descriptor's nearest in the picture is
-// kept when it is close enough and well ahead of the second nearest.
-function matchPicture(p, order, from, to, out) {
-  const { ratio, maxDistance } = config.match;
-  // As the desktop compares them: in 32-bit floats.
-  const ratio32 = Math.fround(ratio);
-  // Distances from here on cannot change whether a match is kept (the nearest must be within
-  // maxDistance, the second beyond it over the ratio), so the matcher need not tell them apart.
-  const cap = Math.floor(maxDistance / ratio32) + 2;
-  for (let i = from; i < to; i++) {
-    const q = order[i];
-    const [best, second, r] = matcher.nearestTwo(q, p, cap);
-    if (best <= maxDistance && best < Math.fround(ratio32 * second)) out.push([q, r]);
-  }
+// Every picture's screened matches, from the helpers: [[descriptor, picture row], ...] a picture.
+async function matchInHelpers(descriptors, order) {
+  const id = nextMatch++;
+  const byPicture = references.map(() => []);
+  await Promise.all(helpers.map((helper) => new Promise((done) => {
+    helper.waiting.set(id, (pairs) => {
+      pairs.forEach((flat, i) => {
+        const out = byPicture[helper.pictures[i]];
+        for (let k = 0; k < flat.length; k += 2) out.push([flat[k], flat[k + 1]]);
+      });
+      done();
+    });
+    helper.worker.postMessage({ type: 'match', id, descriptors: descriptors.slice(), order });
+  })));
+  return byPicture;
 }
 
 // The frame's features against each picture, screened; then per picture with enough matches a
 // robust homography, its inliers and the shape it gives the picture, in the scaled frame's
 // pixels; then a second look at the likeliest picture not found, in an enlarged crop.
-function matchAll(frameDescriptors, features, gray, scale, stages) {
+async function matchAll(frameDescriptors, features, gray, scale, stages) {
   const started = performance.now();
-  const { minMatches, screenFeatures = 0, screenMatches = 0 } = config.match;
+  const { minMatches } = config.match;
   const { responses } = features;
-  const rows = frameDescriptors.rows;
-  matcher.setFrame(frameDescriptors.data);
   // Strongest first; equal responses keep the frame's order (the desktop's stable sort).
-  const order = Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b);
-  const screened = Math.min(rows, screenFeatures);
-  const byPicture = [];
-  // Screening: the frame's screenFeatures strongest features against each picture first; only
-  // a picture with screenMatches good matches among them is matched with the rest.
-  for (let p = 0; p < references.length; p++) {
-    const pairs = [];
-    byPicture.push(pairs);
-    if (references[p].rows < 2) continue;
-    matchPicture(p, order, 0, screened, pairs);
-    if (pairs.length < screenMatches) continue;
-    matchPicture(p, order, screened, rows, pairs);
-    // In the frame's own feature order, as the desktop hands them to the homography.
-    pairs.sort((a, b) => a[0] - b[0]);
+  const order = Int32Array.from(responses.keys()).sort((a, b) => responses[b] - responses[a] || a - b);
+  let byPicture;
+  if (helpers.length) {
+    byPicture = await matchInHelpers(frameDescriptors.data, order);
+  } else {
+    matcher.setFrame(frameDescriptors.data);
+    byPicture = references.map((_, p) => matcher.screenedMatches(p, order, config.match));
   }
   const matched = performance.now();
   stages.matching = matched - started;
@@ -393,9 +426,8 @@ function zoom(p, pairs, features, gray, toFrame) {
   const { minMatches } = config.match;
   if (zoomDescriptors.rows < minMatches) return null;
   matcher.setFrame(zoomDescriptors.data);
-  const order = Array.from({ length: zoomDescriptors.rows }, (_, i) => i);
-  const zoomPairs = [];
-  matchPicture(p, order, 0, order.length, zoomPairs);
+  const order = Int32Array.from({ length: zoomDescriptors.rows }, (_, i) => i);
+  const zoomPairs = matcher.matches(p, order, 0, order.length, config.match, []);
   if (zoomPairs.length < minMatches) return null;
   const f = z.factor;
   const toInput = [1 / f, 0, x0, 0, 1 / f, y0, 0, 0, 1];

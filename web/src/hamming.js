@@ -113,6 +113,35 @@
       this.nearest(this.frameAt + q * 32, this.referencesAt + begin * 32, this.pictureRows[p + 1] - begin, 0, cap);
       return this.result;
     }
+
+    // Good matches of the frame's descriptors order[from..to) in picture p, appended to `out` as
+    // [descriptor, picture row]: the nearest kept when at most `maxDistance` bits away and
+    // below `ratio` times the second nearest (compared in 32-bit floats, as the desktop does).
+    matches(p, order, from, to, { ratio, maxDistance }, out) {
+      const ratio32 = Math.fround(ratio);
+      // Distances from here on cannot change whether a match is kept (the nearest must be
+      // within maxDistance, the second beyond it over the ratio): the matcher need not tell them apart.
+      const cap = Math.floor(maxDistance / ratio32) + 2;
+      for (let i = from; i < to; i++) {
+        const q = order[i];
+        const [best, second, r] = this.nearestTwo(q, p, cap);
+        if (best <= maxDistance && best < Math.fround(ratio32 * second)) out.push([q, r]);
+      }
+      return out;
+    }
+
+    // Picture p's good matches among all the frame's descriptors, screened: its
+    // match.screenFeatures strongest first (order: strongest first), and the rest only when
+    // those gave match.screenMatches good matches; in the frame's own descriptor order.
+    screenedMatches(p, order, match) {
+      const pairs = [];
+      if (this.pictureRows[p + 1] - this.pictureRows[p] < 2) return pairs;
+      const screened = Math.min(order.length, match.screenFeatures);
+      this.matches(p, order, 0, screened, match, pairs);
+      if (pairs.length < match.screenMatches) return pairs;
+      this.matches(p, order, screened, order.length, match, pairs);
+      return pairs.sort((a, b) => a[0] - b[0]);
+    }
   }
 
   self.HammingMatcher = HammingMatcher;

@@ -118,3 +118,23 @@ test('a camera frame larger than the detector works at is scaled down, and the c
   assert.deepEqual(result.found.map((f) => f.name), ['Viru_veski']);
   assertCornersNear(result.found[0].corners, result.expected, 0.02 * 1280, 'Viru_veski at 1280 x 960');
 });
+
+test('matched alone or shared among helper workers, a frame gives the same pictures in the same places', async () => {
+  const views = [
+    ['Apteek', { distance: 0.6, angle: 15 }], ['Viru_veski', { distance: 1.25, angle: -30 }],
+    ['init', { distance: 0.5, light: 0.5 }], [null, { seed: 5 }],
+  ];
+  const run = async (matchers) => {
+    await page.evaluate((p, m) => fixture.learn(p, undefined, m), pictures, matchers);
+    const out = [];
+    for (const [name, options] of views) {
+      const result = await detect(name && byName(name).url, { ...options, width: name && byName(name).width });
+      out.push(result.found.map((f) => ({ name: f.name, inliers: f.inliers, matches: f.matches, corners: f.corners })));
+    }
+    return out;
+  };
+  const alone = await run(0);
+  const shared = await run(3);
+  assert.deepEqual(shared, alone);
+  assert.deepEqual(alone.map((found) => found.map((f) => f.name)), [['Apteek'], ['Viru_veski'], ['init'], []]);
+});
