@@ -2,15 +2,19 @@
 // worker (web/src/detector-worker.js) with every picture of the demo tour learned, over rendered
 // views with a picture (0.4 to 1.5 m, turned up to 45 degrees) and without one; the worker's own
 // clock, so making the views and posting them are not counted. Goal: 40 ms a frame.
-// Usage: node bench/detect_web.mjs [FRAMES] [WORKER]   (default 60 frames; needs web/node_modules
-// and chromium). WORKER: another worker script, its path from the repository's root (for
-// example an earlier version written next to the worker with git show), to compare under the same load.
+// Usage: node bench/detect_web.mjs [FRAMES] [WORKER] [CONFIG]   (default 60 frames; needs
+// web/node_modules and chromium). WORKER, CONFIG: another worker script or thresholds file, their
+// paths from the repository's root (for example an earlier version written next to the worker
+// with git show; "-" for the usual one), to compare under the same load.
 import { join } from 'node:path';
 import { serveSite, launchBrowser, repoDir } from '../web/tests/support/browser.mjs';
 import { tourPictures } from '../web/tests/support/pictures.mjs';
 
 const frames = Number(process.argv[2] || 60);
-const worker = process.argv[3] ? `?worker=/${encodeURIComponent(process.argv[3])}` : '';
+const query = new URLSearchParams();
+if (process.argv[3] && process.argv[3] !== '-') query.set('worker', `/${process.argv[3]}`);
+if (process.argv[4] && process.argv[4] !== '-') query.set('config', `/${process.argv[4]}`);
+const worker = query.size ? `?${query}` : '';
 const server = await serveSite(repoDir);
 const browser = await launchBrowser();
 try {
