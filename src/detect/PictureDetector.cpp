@@ -340,6 +340,7 @@ bool PictureDetector::Zoom(size_t p, const cv::Mat& input, const cv::Matx33d& to
   const float cx = middle(xs), cy = middle(ys), ratio = middle(ratios);
   const cv::Size ps = pictures_[p].size;
   const int limit = std::min(input.cols, input.rows);
+  if (limit < 32) return false;
   const int side = std::clamp(
       static_cast<int>(settings_.zoomCrop * ratio * static_cast<float>(std::max(ps.width, ps.height))), 32, limit);
   if (side > settings_.zoomMaxSide) return false;  // a picture that large has corners enough
