@@ -413,6 +413,7 @@ function zoom(p, pairs, features, gray, toFrame) {
   const ratios = pairs.map(([q, r]) => Math.fround(features.sizes[q] / Math.max(Math.fround(1e-3), reference.sizes[r])));
   const cx = middle(xs), cy = middle(ys), ratio = middle(ratios);
   const limit = Math.min(gray.cols, gray.rows);
+  if (limit < 32) return null;  // a frame too small for a crop
   const side = Math.min(Math.max(Math.trunc(Math.fround(Math.fround(z.crop) * ratio) *
                                             Math.max(reference.width, reference.height)), 32), limit);
   if (side > z.maxSide) return null;  // a picture that large has corners enough
