@@ -414,8 +414,9 @@ function zoom(p, pairs, features, gray, toFrame) {
   const cx = middle(xs), cy = middle(ys), ratio = middle(ratios);
   const limit = Math.min(gray.cols, gray.rows);
   if (limit < 32) return null;  // a frame too small for a crop
-  const side = Math.min(Math.max(Math.trunc(Math.fround(Math.fround(z.crop) * ratio) *
-                                            Math.max(reference.width, reference.height)), 32), limit);
+  // In 32-bit floats, as the desktop computes it, so both crop the same pixels.
+  const wanted = Math.fround(Math.fround(Math.fround(z.crop) * ratio) * Math.max(reference.width, reference.height));
+  const side = Math.min(Math.max(Math.trunc(wanted), 32), limit);
   if (side > z.maxSide) return null;  // a picture that large has corners enough
   const x0 = Math.min(Math.max(Math.trunc(cx) - (side >> 1), 0), gray.cols - side);
   const y0 = Math.min(Math.max(Math.trunc(cy) - (side >> 1), 0), gray.rows - side);
