@@ -92,6 +92,30 @@ test('the desktop detector\'s test views: each picture found as itself, most whe
   assert.ok(near >= 0.9 * found, `${near} of ${found} found views within 2% of the frame's width`);
 });
 
+test('a station picture far and turned away is found, where the view put it', async () => {
+  // The desktop test's far views: at arm's length and beyond, turned 45°, the picture some 55 to
+  // 80 pixels wide in the frame and foreshortened (the second look in an enlarged crop finds most).
+  const views = [
+    { distance: 1.5, angle: 45, seed: 21 }, { distance: 1.5, angle: -45, pitch: 5, seed: 22 },
+    { distance: 1.25, angle: -45, seed: 23 },
+  ];
+  const missed = [];
+  for (const { name, url, width } of pictures.filter((p) => p.name !== 'init')) {
+    for (const view of views) {
+      const what = `${name} ${JSON.stringify(view)}`;
+      const result = await detect(url, { ...view, width });
+      const names = result.found.map((f) => f.name);
+      assert.deepEqual(names.filter((n) => n !== name), [], what);
+      if (names.length === 0) {
+        missed.push(what);
+        continue;
+      }
+      assertCornersNear(result.found[0].corners, result.expected, 0.02 * result.width, what);
+    }
+  }
+  assert.ok(missed.length <= 2, `missed ${missed.length} of ${(pictures.length - 1) * views.length}: ${missed.join('; ')}`);
+});
+
 test('every picture is found as itself and never as another', async () => {
   for (const { name, url, width } of pictures) {
     const result = await detect(url, { distance: 0.5, angle: 15, width, seed: 11 });
