@@ -92,6 +92,16 @@ async function settingsFrom(config) {
     if (!response.ok) throw new Error(`${config}: ${response.status} ${response.statusText}`);
     file = await response.json();
   }
+  // A threshold this worker does not know is a step of the desktop's it does not take: refused,
+  // so the two detectors cannot drift apart unnoticed. "check" is the designer's check's alone.
+  for (const [section, values] of Object.entries(file)) {
+    if (section === 'version' || section === 'check') continue;
+    const known = DEFAULTS[section];
+    if (!known) throw new Error(`detector.json: "${section}": the page's detector does not know it`);
+    for (const key of Object.keys(values)) {
+      if (!(key in known)) throw new Error(`detector.json: ${section}.${key}: the page's detector does not know it`);
+    }
+  }
   const out = {};
   for (const [section, values] of Object.entries(DEFAULTS)) out[section] = { ...values, ...(file[section] || {}) };
   return out;

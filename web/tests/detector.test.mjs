@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
+import { readFile } from 'node:fs/promises';
 import { serveSite, launchBrowser, repoDir } from './support/browser.mjs';
 import { tourPictures } from './support/pictures.mjs';
 
@@ -161,4 +162,17 @@ test('matched alone or shared among helper workers, a frame gives the same pictu
   const shared = await run(3);
   assert.deepEqual(shared, alone);
   assert.deepEqual(alone.map((found) => found.map((f) => f.name)), [['Apteek'], ['Viru_veski'], ['init'], []]);
+});
+
+test('a threshold the page\'s detector does not know is refused by name, not passed over', async () => {
+  const file = JSON.parse(await readFile(join(repoDir, 'src', 'detect', 'detector.json'), 'utf8'));
+  for (const [change, named] of [
+    [(f) => (f.match.crossCheck = true), 'match.crossCheck'],
+    [(f) => (f.blur = { sigma: 1 }), '"blur"'],
+  ]) {
+    const changed = structuredClone(file);
+    change(changed);
+    await assert.rejects(page.evaluate((p, c) => fixture.learn(p, c), pictures.slice(0, 1), changed),
+                         (e) => e.message.includes(named) && e.message.includes('does not know'), named);
+  }
 });
