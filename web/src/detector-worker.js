@@ -297,28 +297,20 @@ async function frame(message) {
 
 // Every picture's descriptors for brute-force matching (hamming.js).
 let matcher = null;
-// Helper workers (detector-matcher.js) that match the frame's descriptors against a share of
-// the pictures each, at the same time: matching is most of a frame's time, and a phone has
-// cores to spare. None: this worker matches alone.
+// Helper workers (detector-matcher.js), each holding every picture's descriptors, that match a
+// share of the frame's descriptors at the same time: matching is most of a frame's time, and a
+// phone has cores to spare. None: this worker matches alone.
 let helpers = [];
 let nextMatch = 1;
 
 async function stack(helperCount) {
   if (references.every((r) => r.rows === 0)) return;
   matcher = new HammingMatcher(references.map((r) => r.descriptors));
-  const count = Math.min(helperCount, references.length);
-  if (count < 2 || typeof Worker === 'undefined') return;
-  // Shares of about equal rows: each picture to the helper with the fewest so far, largest first.
-  const shares = Array.from({ length: count }, () => ({ pictures: [], rows: 0 }));
-  references.map((r, p) => p).sort((a, b) => references[b].rows - references[a].rows || a - b).forEach((p) => {
-    const share = shares.reduce((least, s) => (s.rows < least.rows ? s : least));
-    share.pictures.push(p);
-    share.rows += references[p].rows;
-  });
+  if (helperCount < 2 || typeof Worker === 'undefined') return;
   try {
-    helpers = await Promise.all(shares.map(({ pictures }) => new Promise((ready, fail) => {
+    helpers = await Promise.all(Array.from({ length: helperCount }, () => new Promise((ready, fail) => {
       const worker = new Worker('detector-matcher.js');
-      const helper = { worker, pictures, waiting: new Map() };
+      const helper = { worker, waiting: new Map() };
       worker.onerror = (event) => fail(new Error(event.message || 'a matching helper failed'));
       worker.onmessage = ({ data }) => {
         if (data.type === 'ready') {
@@ -328,8 +320,7 @@ async function stack(helperCount) {
           helper.waiting.delete(data.id);
         }
       };
-      worker.postMessage({ type: 'init', match: config.match,
-                           descriptors: pictures.map((p) => references[p].descriptors.slice()) });
+      worker.postMessage({ type: 'init', match: config.match, descriptors: references.map((r) => r.descriptors.slice()) });
     })));
   } catch {
     helpers.forEach((h) => h.worker.terminate());
@@ -337,20 +328,36 @@ async function stack(helperCount) {
   }
 }
 
-// Every picture's screened matches, from the helpers: [[descriptor, picture row], ...] a picture.
-async function matchInHelpers(descriptors, order) {
+// The frame's descriptors `queries` against `pictures`, the queries dealt out to the helpers in
+// runs of about equal length; pairs appended to byPicture in the queries' order.
+async function matchShared(queries, pictures, byPicture, descriptors) {
   const id = nextMatch++;
-  const byPicture = references.map(() => []);
-  await Promise.all(helpers.map((helper) => new Promise((done) => {
-    helper.waiting.set(id, (pairs) => {
-      pairs.forEach((flat, i) => {
-        const out = byPicture[helper.pictures[i]];
-        for (let k = 0; k < flat.length; k += 2) out.push([flat[k], flat[k + 1]]);
-      });
-      done();
-    });
-    helper.worker.postMessage({ type: 'match', id, descriptors: descriptors.slice(), order });
+  const per = Math.ceil(queries.length / helpers.length);
+  const parts = await Promise.all(helpers.map((helper, h) => new Promise((done) => {
+    helper.waiting.set(id, done);
+    helper.worker.postMessage({ type: 'match', id, descriptors, queries: queries.slice(h * per, (h + 1) * per),
+                                pictures: Int32Array.from(pictures) });
   })));
+  for (const part of parts) {
+    part.forEach((flat, i) => {
+      const out = byPicture[pictures[i]];
+      for (let k = 0; k < flat.length; k += 2) out.push([flat[k], flat[k + 1]]);
+    });
+  }
+}
+
+// Every picture's screened matches (as HammingMatcher.screenedMatches), from the helpers: the
+// strongest features first against every picture, then the rest against the pictures that
+// passed the screening.
+async function matchInHelpers(descriptors, order) {
+  const { screenFeatures, screenMatches } = config.match;
+  const screened = Math.min(order.length, screenFeatures);
+  const byPicture = references.map(() => []);
+  const all = references.map((r, p) => p).filter((p) => references[p].rows >= 2);
+  await matchShared(order.subarray(0, screened), all, byPicture, descriptors.slice());
+  const passed = all.filter((p) => byPicture[p].length >= screenMatches);
+  if (passed.length && screened < order.length) await matchShared(order.subarray(screened), passed, byPicture, null);
+  for (const p of passed) byPicture[p].sort((a, b) => a[0] - b[0]);
   return byPicture;
 }
 
