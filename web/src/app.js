@@ -250,11 +250,11 @@ async function main() {
   document.addEventListener('visibilitychange', () => { game.focus(!document.hidden); game.frame(0); drain(); });
   // Closing the tab is quitting the app: the game saves its state on the way out. A page
   // brought back from the browser's cache then starts again from that save.
-  window.addEventListener('pagehide', () => { game.quit(); drain(); });
+  window.addEventListener('pagehide', () => { game.quit(); drain(); rada.detector?.stop(); });
   window.addEventListener('pageshow', (e) => { if (e.persisted) window.location.reload(); });
   requestAnimationFrame(frame);
   await rada.ready;
-  rada.detector = new PictureDetector(game, video, site);
+  rada.detector = new PictureDetector(game, video, site, offline);
   rada.detector.start();
   // The designers' test panel, loaded once the address first has #test (a player never fetches
   // it); it then shows itself while the address has #test.
@@ -310,7 +310,11 @@ function showPhoto(name, action) {
   setTimeout(() => { box.hidden = true; }, 8000);
 }
 
-if ('serviceWorker' in navigator && !location.hash.includes('nosw')) {
-  navigator.serviceWorker.register(new URL('sw.js', site).href).catch((e) => console.warn(`rada: offline: ${e}`));
-}
+// The site's service worker, which keeps every file for offline play; null where there is none.
+const offline = 'serviceWorker' in navigator && !location.hash.includes('nosw')
+  ? navigator.serviceWorker.register(new URL('sw.js', site).href).catch((e) => {
+    console.warn(`rada: offline: ${e}`);
+    return null;
+  })
+  : Promise.resolve(null);
 main().catch((e) => fail(String(e && e.message ? e.message : e)));

@@ -4,11 +4,13 @@
 // sent only when the last one is done, so a slow phone looks at every other frame or fewer
 // while the page keeps drawing every one. What it finds goes to the game's picture input.
 export class PictureDetector {
-  // game: the page's WebGame; video: the camera's <video>; site: the site's base URL.
-  constructor(game, video, site) {
+  // game: the page's WebGame; video: the camera's <video>; site: the site's base URL;
+  // offline: the promise of the site's service worker registration (null: none).
+  constructor(game, video, site, offline = Promise.resolve(null)) {
     this.game = game;
     this.video = video;
     this.site = site;
+    this.offline = offline;
     this.worker = null;
     this.longSide = 640;
     this.busy = false;
@@ -22,6 +24,11 @@ export class PictureDetector {
     const pictures = JSON.parse(this.game.referencePictures());
     if (pictures.length === 0) return;
     this.status.state = 'loading';
+    untilCached(this.offline).then(() => this.launch(pictures));
+  }
+
+  launch(pictures) {
+    if (this.status.state !== 'loading') return;
     const withBytes = pictures.map((p, i) => ({ name: p.name, bytes: this.game.pictureBytes(i).slice().buffer }));
     this.worker = new Worker(new URL('detector-worker.js', import.meta.url));
     this.worker.onmessage = ({ data }) => this.receive(data);
@@ -32,6 +39,19 @@ export class PictureDetector {
       config: new URL('detector.json', this.site).href,
       pictures: withBytes,
     }, withBytes.map((p) => p.bytes));
+  }
+
+  // Frees the worker's OpenCV memory and ends it.
+  stop() {
+    if (!this.worker) {
+      this.status.state = 'off';
+      return;
+    }
+    this.worker.onmessage = null;
+    this.worker.postMessage({ type: 'stop' });
+    this.worker = null;
+    this.status.state = 'off';
+    this.busy = false;
   }
 
   failed(message) {
@@ -83,4 +103,30 @@ export class PictureDetector {
         (bitmap) => this.worker.postMessage({ type: 'frame', id: this.next++, bitmap }, [bitmap]),
         () => { this.busy = false; });
   }
+}
+
+// On a first visit the service worker is still filling its cache when the page draws its first
+// frame. A worker started then is no client of it: it would fetch OpenCV's 11 MB a second time,
+// past the cache, and a network lost before it has its files would leave the page without a
+// detector. So the worker starts once the service worker controls the page (at once when it
+// already does, or when there is none to wait for; at the latest after `timeoutMs`).
+async function untilCached(offline, timeoutMs = 120000) {
+  const registration = await offline.catch(() => null);
+  const sw = navigator.serviceWorker;
+  if (!registration || !sw || sw.controller) return;
+  const active = registration.active;
+  const pending = registration.installing || registration.waiting || (active?.state === 'activating' ? active : null);
+  // Active but not this page's (a reload that bypassed it): it takes no page over later.
+  if (!pending) return;
+  await new Promise((done) => {
+    const timer = setTimeout(done, timeoutMs);
+    const finish = () => {
+      clearTimeout(timer);
+      done();
+    };
+    sw.addEventListener('controllerchange', finish, { once: true });
+    pending.addEventListener('statechange', () => {
+      if (pending.state === 'redundant') finish();
+    });
+  });
 }

@@ -2,6 +2,8 @@
 // and once the page has been opened, a reload without network still plays.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { stat } from 'node:fs/promises';
+import { join } from 'node:path';
 import { serveSite, launchBrowser, siteDir } from './support/browser.mjs';
 import { openGame, passStartScreen, untilLog, walk, stationPoints, logLines, opfsFiles, fastForward } from './lib/tour.mjs';
 
@@ -73,7 +75,15 @@ test('a reload mid-tour resumes at the same station', async () => {
   await context.close();
 });
 
-test('with the network cut, a reload still plays', async (t) => {
+// The picture detector's state on the page: 'loading', 'ready' or 'failed' (with its error).
+async function detectorSettles(page) {
+  await page.waitForFunction(() => window.rada.detector && window.rada.detector.status.state !== 'loading',
+                             { timeout: 60000, polling: 100 });
+  return page.evaluate(() => window.rada.detector.status);
+}
+
+test('with the network cut, a reload still plays, and the picture detector loads its files from the cache', async () => {
+  server.sent.clear();
   const { page, context } = await openGame(browser, server.url);
   // The service worker has cached the site once it controls the page.
   await page.evaluate(async () => {
@@ -82,23 +92,26 @@ test('with the network cut, a reload still plays', async (t) => {
       await new Promise((ok) => navigator.serviceWorker.addEventListener('controllerchange', ok, { once: true }));
     }
   });
+  // Cut off as soon as the site is cached, the first visit's detector still starts: it reads
+  // OpenCV and its thresholds from the cache, which fetched OpenCV's 11 MB once.
   await page.setOfflineMode(true);
+  const first = await detectorSettles(page);
+  assert.equal(first.state, 'ready', `the first visit's detector: ${JSON.stringify(first)}`);
+  const opencv = (await stat(join(siteDir(), 'opencv.js'))).size;
+  assert.equal(server.sent.get('/opencv.js'), opencv, 'bytes of opencv.js sent on the first visit');
+
   const failed = [];
   page.on('requestfailed', (request) => failed.push(request.url()));
   await reload(page);
-
   await page.evaluate(([lat, lon]) => window.rada.setLocation(lat, lon, 5), algus);
   await untilLog(page, 'Reached destination Algus', 30, { from: 0 });
   await page.evaluate(() => window.rada.showPicture('init'));
   await untilLog(page, 'Detected a marker. Gameplay enabled: False', 5);
-  // The picture detector's worker fetches its thresholds past the service worker's cache.
-  const detector = failed.filter((url) => new URL(url).pathname === '/detector.json');
-  assert.deepEqual(failed.filter((url) => !detector.includes(url)), []);
-  await t.test('the picture detector\'s thresholds load offline', {
-    todo: 'detector.json, listed in sw.js, at times fails offline when the detector asks for it',
-  }, () => assert.deepEqual(detector, []));
+  const again = await detectorSettles(page);
+  assert.equal(again.state, 'ready', `the detector after the offline reload: ${JSON.stringify(again)}`);
+  assert.deepEqual(failed, []);
   assert.equal(await page.$eval('#error', (e) => e.hidden), true);
-  assert.deepEqual(page.errors.filter((e) => !/detector/i.test(e)), []);
+  assert.deepEqual(page.errors, []);
   await page.setOfflineMode(false);
   await context.close();
 });
